@@ -26,14 +26,25 @@ constexpr double refine_tolerance = 0.0001;
 // x is returned.
 double refine_crossing(int32_t year, int32_t month, int32_t day, site_position site,
                        double target, bracket_point lower, bracket_point upper) {
+    int steps;
+    return refine_crossing_counted(year, month, day, site, target, lower, upper, &steps);
+}
+
+// refine_crossing_counted - refine_crossing that also reports the number of
+// false-position steps taken (0 for a bracket with f2 - f1 == 0).
+double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_position site,
+                               double target, bracket_point lower, bracket_point upper,
+                               int *steps) {
     double x1 = lower.hour, x2 = upper.hour;
     double f1 = altitude_offset(year, month, day, site, target, x1);
     double f2 = altitude_offset(year, month, day, site, target, x2);
     double x = x1;
-    for (int step = 0; step < refine_step_limit; ++step) {
+    *steps = 0;
+    while (*steps < refine_step_limit) {
         if (f2 - f1 == 0.0) {
             return x1;
         }
+        ++*steps;
         x = (0.0 - f1) / (f2 - f1) * (x2 - x1) + x1;
         const double fx = altitude_offset(year, month, day, site, target, x);
         if (std::fabs(fx) < refine_tolerance) {

@@ -83,6 +83,9 @@ double altitude_offset(int32_t year, int32_t month, int32_t day, site_position s
 // Sunrise and sunset search.
 double refine_crossing(int32_t year, int32_t month, int32_t day, site_position site,
                        double target, bracket_point lower, bracket_point upper);
+double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_position site,
+                               double target, bracket_point lower, bracket_point upper,
+                               int *steps);
 rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
                                   site_position site, double target, double zone);
 rise_set_fractions rise_set_for_altitude(calendar_time date, site_position site,
