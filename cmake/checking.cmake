@@ -1,27 +1,33 @@
 # Checking builds, for clang.
 #
-#   EBBON_SANITIZE  every target built with AddressSanitizer and
-#                   UndefinedBehaviorSanitizer (float-cast-overflow included),
-#                   recovery off: the first finding ends the process with a
-#                   non-zero status.  The module keeps its exact flags; the
-#                   sanitizers change no floating-point result.
-#   EBBON_FUZZ      also the libFuzzer coverage instrumentation and the fuzz
-#                   harnesses in tests/fuzz (implies EBBON_SANITIZE).
+#   EBBON_SANITIZE       every target built with AddressSanitizer and
+#                        UndefinedBehaviorSanitizer (float-cast-overflow
+#                        included), recovery off: the first finding ends the
+#                        process with a non-zero status.  The module keeps its
+#                        exact flags; the sanitizers change no result.
+#   EBBON_FUZZ           also libFuzzer's coverage instrumentation and the
+#                        fuzz harness in tests/fuzz; implies EBBON_SANITIZE.
+#   EBBON_FUZZ_COVERAGE  with EBBON_FUZZ: source-based coverage instead of
+#                        the sanitizers, for a coverage report of a corpus.
 #
 # The sanitizer runtimes are linked into executables only, so a shared
 # library built this way has undefined references to them by design; the
 # module's build drops -Wl,--no-undefined when EBBON_SANITIZE is on.
 option(EBBON_SANITIZE "Build with ASan and UBSan, recovery off (clang)" OFF)
-option(EBBON_FUZZ "Build the libFuzzer harnesses (clang; implies EBBON_SANITIZE)" OFF)
+option(EBBON_FUZZ "Build the libFuzzer harness (clang; implies EBBON_SANITIZE)" OFF)
+option(EBBON_FUZZ_COVERAGE "With EBBON_FUZZ: source coverage instead of sanitizers" OFF)
 
-if(EBBON_FUZZ)
-  set(EBBON_SANITIZE ON CACHE BOOL "Build with ASan and UBSan, recovery off (clang)" FORCE)
+if(EBBON_FUZZ AND NOT EBBON_FUZZ_COVERAGE)
+  set(EBBON_SANITIZE ON)
+endif()
+
+if(EBBON_SANITIZE OR EBBON_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "EBBON_SANITIZE and EBBON_FUZZ need clang (CC=clang CXX=clang++)")
+  endif()
 endif()
 
 if(EBBON_SANITIZE)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "EBBON_SANITIZE and EBBON_FUZZ need clang (CXX=clang++ CC=clang)")
-  endif()
   set(EBBON_SANITIZER_FLAGS
     -fsanitize=address,undefined,float-cast-overflow
     -fno-sanitize-recover=all
@@ -32,4 +38,8 @@ endif()
 
 if(EBBON_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  if(EBBON_FUZZ_COVERAGE)
+    add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+    add_link_options(-fprofile-instr-generate)
+  endif()
 endif()

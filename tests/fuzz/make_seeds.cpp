@@ -261,6 +261,12 @@ int main(int argc, char **argv) {
         for (float &p : c.phase_lags) p = FLT_MAX;
         write_seed("worst-far-year-huge-angles", c);
     }
+    {
+        // The hour angle jumps in steps of radians: several brackets with no
+        // root, each refined until the step bound.
+        call_blocks c = full_day({1434892157, 3, 1}, 3.1691265e29f, 0.0f, 3.65952998e17f, 0.0f);
+        write_seed("worst-sun-search-steps", c);
+    }
 
     // The sun search at its edges.
     near_zero_bracket_ends("bracket-06h-near-zero", {2013, 3, 20}, 35.0f, 6.0 - 9.0, 120.0f, 150.0f);

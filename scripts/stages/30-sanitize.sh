@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The whole test suite a second time, built with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer (float-cast-overflow included), recovery
+# off: any finding fails its test.  The worst-case time test is left out of
+# this build; it runs in the optimised build of stage 10.
+set -euo pipefail
+b=$EBBON_BUILD_ROOT/sanitize
+CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_SANITIZE=ON >/dev/null
+cmake --build "$b" -j "$EBBON_JOBS"
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fuzzes the export for a fixed time (120 s; EBBON_FUZZ_SECONDS shortens it
+# for a local run, but never under CI) over a copy of the seed corpus, with
+# ASan and UBSan, recovery off.  Any crash, sanitizer report, failed check or
+# hang (an input running past 10 s) fails the stage and leaves the input in
+# $EBBON_BUILD_ROOT/fuzz/run/artifacts; turn it into a regression test of the
+# normal suite.  Then reports the line coverage of src/ by the final corpus.
+set -euo pipefail
+top=$(pwd)
+b=$EBBON_BUILD_ROOT/fuzz
+seconds=120
+if [ "${CI:-}" != true ] && [ -n "${EBBON_FUZZ_SECONDS:-}" ]; then
+  seconds=$EBBON_FUZZ_SECONDS
+fi
+CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON >/dev/null
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_fuzz
+
+run=$b/run
+rm -rf "$run"
+mkdir -p "$run/corpus" "$run/artifacts"
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "fuzzing for $seconds s with $EBBON_JOBS workers"
+status=0
+"$b/tests/fuzz/ebbon_fuzz" -fork="$EBBON_JOBS" -ignore_crashes=0 -ignore_timeouts=0 \
+  -ignore_ooms=0 -max_total_time="$seconds" -max_len=520 -len_control=0 -timeout=10 \
+  -artifact_prefix="$run/artifacts/" "$run/corpus" "$top/tests/fuzz/corpus" \
+  >"$run/log" 2>&1 || status=$?
+grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|ebbon_fuzz:' "$run/log" | tail -n 12
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
+  echo "fuzzing found a fault (status $status); log: $run/log" >&2
+  tail -n 60 "$run/log" >&2
+  for f in "$run/artifacts"/*; do
+    [ -e "$f" ] && { echo "== $f" >&2; od -A d -t x4 "$f" >&2; }
+  done
+  exit 1
+fi
+
+# Coverage of the module by the final corpus: the same harness with source
+# coverage instead of the sanitizers, run once over every input.
+c=$EBBON_BUILD_ROOT/fuzz-coverage
+CC=clang CXX=clang++ cmake -S . -B "$c" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON \
+  -DEBBON_FUZZ_COVERAGE=ON >/dev/null
+cmake --build "$c" -j "$EBBON_JOBS" --target ebbon_fuzz
+rm -f "$c"/*.profraw
+LLVM_PROFILE_FILE="$c/fuzz.profraw" "$c/tests/fuzz/ebbon_fuzz" -runs=0 "$run/corpus" \
+  "$top/tests/fuzz/corpus" >"$c/replay.log" 2>&1
+grep -E 'INITED|DONE' "$c/replay.log" | tail -n 2
+llvm-profdata merge -o "$c/fuzz.profdata" "$c/fuzz.profraw"
+llvm-cov report "$c/tests/fuzz/ebbon_fuzz" -instr-profile="$c/fuzz.profdata" "$top/src"
