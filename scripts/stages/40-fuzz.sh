@@ -26,7 +26,7 @@ status=0
   -ignore_ooms=0 -max_total_time="$seconds" -max_len=520 -len_control=0 -timeout=10 \
   -artifact_prefix="$run/artifacts/" "$run/corpus" "$top/tests/fuzz/corpus" \
   >"$run/log" 2>&1 || status=$?
-grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|ebbon_fuzz:' "$run/log" | tail -n 12
+grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|ebbon_fuzz:' "$run/log" | tail -n 12 || true
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
   echo "fuzzing found a fault (status $status); log: $run/log" >&2
   tail -n 60 "$run/log" >&2
@@ -41,10 +41,10 @@ fi
 c=$EBBON_BUILD_ROOT/fuzz-coverage
 CC=clang CXX=clang++ cmake -S . -B "$c" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON \
   -DEBBON_FUZZ_COVERAGE=ON >/dev/null
-cmake --build "$c" -j "$EBBON_JOBS" --target ebbon_fuzz
+cmake --build "$c" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null
 rm -f "$c"/*.profraw
 LLVM_PROFILE_FILE="$c/fuzz.profraw" "$c/tests/fuzz/ebbon_fuzz" -runs=0 "$run/corpus" \
   "$top/tests/fuzz/corpus" >"$c/replay.log" 2>&1
-grep -E 'INITED|DONE' "$c/replay.log" | tail -n 2
+grep -E 'INITED|DONE' "$c/replay.log" | tail -n 2 || true
 llvm-profdata merge -o "$c/fuzz.profdata" "$c/fuzz.profraw"
 llvm-cov report "$c/tests/fuzz/ebbon_fuzz" -instr-profile="$c/fuzz.profdata" "$top/src"

@@ -1,5 +1,5 @@
 // fuzz_input.h - one call of the export as a flat run of bytes, shared by the
-// fuzz harness, the seed generator and the worst-case time test.
+// fuzz harness, the seed generator and the tests that replay the corpus.
 //
 // The bytes are the inputs of the five blocks in order, in native byte order,
 // whole bit patterns (so NaNs, infinities, subnormals and the int32 limits

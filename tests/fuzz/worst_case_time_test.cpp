@@ -11,12 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "ebbon.h"
 #include "fuzz_input.h"
 
@@ -47,13 +45,8 @@ double fastest_of_three_ms(const call_blocks &in) {
 
 std::vector<timed_call> corpus_times() {
     std::vector<timed_call> out;
-    for (const auto &entry : std::filesystem::directory_iterator(EBBON_FUZZ_CORPUS)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
-                                      std::istreambuf_iterator<char>()};
-        const call_blocks c = ebbon_fuzz::blocks_from_bytes(
-            reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-        out.push_back({entry.path().filename().string(), fastest_of_three_ms(c)});
+    for (const ebbon_fuzz::named_input &input : ebbon_fuzz::read_corpus(EBBON_FUZZ_CORPUS)) {
+        out.push_back({input.name, fastest_of_three_ms(input.blocks)});
     }
     return out;
 }

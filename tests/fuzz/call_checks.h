@@ -1,0 +1,93 @@
+// call_checks.h - what every call of the export must satisfy, whatever its
+// input: the checks of the fuzz harness, shared with the corpus replay test.
+#ifndef EBBON_TESTS_FUZZ_CALL_CHECKS_H
+#define EBBON_TESTS_FUZZ_CALL_CHECKS_H
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ebbon.h"
+#include "fuzz_input.h"
+
+namespace ebbon_fuzz {
+
+inline bool sun_field_valid(float minutes) {
+    return minutes == -1440.0f || (minutes >= 0.0f && minutes <= 1440.0f);
+}
+
+// Calls the export twice on one input, each time into outputs filled
+// beforehand with a different sentinel, and returns what went wrong, or an
+// empty string:
+//   - all 1440 heights and both sun fields the same bits in both calls (an
+//     output left unwritten keeps its sentinel and differs; so does a result
+//     that depends on what an earlier call left in the module's tables);
+//   - station fields 0-4, the date and the harmonic constants unchanged, bit
+//     for bit; the incoming sunrise and sunset ignored;
+//   - sunrise and sunset each -1440 or a time within the day, 0 to 1440.
+inline std::string check_call(const call_blocks &original) {
+    // Two signalling NaNs with different payloads; the module never computes
+    // a signalling NaN, so neither can pass for a height.
+    static const uint32_t sentinel_bits[2] = {0x7fa5a5a5u, 0xff900d1eu};
+    static float heights[2][EBBON_MINUTES];
+    call_blocks in = original;
+    ebbon_station station[2];
+    char text[200];
+    for (int k = 0; k < 2; ++k) {
+        const float sentinel = float_from_bits(sentinel_bits[k]);
+        for (float &h : heights[k]) h = sentinel;
+        station[k] = in.station;
+        // The first call sees the input's own incoming sun fields, the
+        // second their complement.
+        if (k == 1) {
+            station[k].sunrise = float_from_bits(~float_bits(in.station.sunrise));
+            station[k].sunset = float_from_bits(~float_bits(in.station.sunset));
+        }
+        ebbon(&in.date, &station[k], in.amplitudes, in.phase_lags, heights[k]);
+        if (std::memcmp(&station[k], &in.station, offsetof(ebbon_station, sunrise)) != 0) {
+            return "station fields 0-4 changed";
+        }
+    }
+    if (std::memcmp(&in, &original, sizeof in) != 0) return "an input block changed";
+    for (int m = 0; m < EBBON_MINUTES; ++m) {
+        if (float_bits(heights[0][m]) != float_bits(heights[1][m])) {
+            std::snprintf(text, sizeof text,
+                          "height %d unwritten or not repeatable: 0x%08" PRIx32 " then 0x%08" PRIx32,
+                          m, float_bits(heights[0][m]), float_bits(heights[1][m]));
+            return text;
+        }
+    }
+    if (float_bits(station[0].sunrise) != float_bits(station[1].sunrise) ||
+        float_bits(station[0].sunset) != float_bits(station[1].sunset)) {
+        std::snprintf(text, sizeof text,
+                      "sun fields unwritten or not repeatable: sunrise 0x%08" PRIx32
+                      " then 0x%08" PRIx32 ", sunset 0x%08" PRIx32 " then 0x%08" PRIx32,
+                      float_bits(station[0].sunrise), float_bits(station[1].sunrise),
+                      float_bits(station[0].sunset), float_bits(station[1].sunset));
+        return text;
+    }
+    if (!sun_field_valid(station[0].sunrise) || !sun_field_valid(station[0].sunset)) {
+        std::snprintf(text, sizeof text, "sun field outside -1440 and 0..1440: sunrise %.9g, sunset %.9g",
+                      station[0].sunrise, station[0].sunset);
+        return text;
+    }
+    return std::string();
+}
+
+// One line naming an input's date and station fields, bit patterns included.
+inline std::string describe(const call_blocks &in) {
+    char text[400];
+    int n = std::snprintf(text, sizeof text, "date %" PRId32 " %" PRId32 " %" PRId32 ", station",
+                          in.date.year, in.date.month, in.date.day);
+    const float *s = &in.station.lat_deg;
+    for (int i = 0; i < 7 && n > 0 && n < static_cast<int>(sizeof text); ++i) {
+        n += std::snprintf(text + n, sizeof text - n, " %.9g (0x%08" PRIx32 ")", s[i],
+                           float_bits(s[i]));
+    }
+    return text;
+}
+
+}  // namespace ebbon_fuzz
+
+#endif
