@@ -13,7 +13,7 @@ if [ "${CI:-}" != true ] && [ -n "${EBBON_FUZZ_SECONDS:-}" ]; then
   seconds=$EBBON_FUZZ_SECONDS
 fi
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON >/dev/null
-cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_fuzz
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null
 
 run=$b/run
 rm -rf "$run"
@@ -24,7 +24,8 @@ echo "fuzzing for $seconds s with $EBBON_JOBS workers"
 status=0
 "$b/tests/fuzz/ebbon_fuzz" -fork="$EBBON_JOBS" -ignore_crashes=0 -ignore_timeouts=0 \
   -ignore_ooms=0 -max_total_time="$seconds" -max_len=520 -len_control=0 -timeout=10 \
-  -artifact_prefix="$run/artifacts/" "$run/corpus" "$top/tests/fuzz/corpus" \
+  -dict="$top/tests/fuzz/ebbon.dict" -artifact_prefix="$run/artifacts/" \
+  "$run/corpus" "$top/tests/fuzz/corpus" \
   >"$run/log" 2>&1 || status=$?
 grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|ebbon_fuzz:' "$run/log" | tail -n 12 || true
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
