@@ -78,8 +78,11 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     float lo = days.front().heights.front(), hi = lo;
     for (const Day& d : days)
         for (float h : d.heights) lo = std::min(lo, h), hi = std::max(hi, h);
-    const double step = tick_step(hi > lo ? double(hi) - lo : 1.0, 6);
-    const double y_min = std::floor(lo / step) * step, y_max = std::ceil(hi / step) * step;
+    // Room above the highs and below the lows for their labels.
+    const double data_span = hi > lo ? double(hi) - lo : 1.0;
+    const double step = tick_step(data_span, 6);
+    const double y_min = std::floor((lo - 0.1 * data_span) / step) * step;
+    const double y_max = std::ceil((hi + 0.1 * data_span) / step) * step;
     const double y_span = y_max > y_min ? y_max - y_min : step;
     auto x_of = [&](double minute) { return left + plot_w * minute / minutes; };
     auto y_of = [&](double h) { return top + plot_h * (y_max - h) / y_span; };
@@ -107,6 +110,17 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     for (const auto& [from, to] : nights(days))
         s += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>\n",
                          x_of(from), top, x_of(to) - x_of(from), plot_h);
+    // Sun times at the edges of the night, on the daylight side.
+    s += "</g>\n<g font-size=\"11\" fill=\"#4a5a80\">\n";
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const auto rise = clock_hms(days[d].sunrise), set = clock_hms(days[d].sunset);
+        if (rise)
+            s += fmt::format("<text x=\"{:.1f}\" y=\"{}\">sunrise {}</text>\n",
+                             x_of(1440.0 * d + days[d].sunrise) + 4, top + 14, rise->substr(0, 5));
+        if (set)
+            s += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"end\">sunset {}</text>\n",
+                             x_of(1440.0 * d + days[d].sunset) - 4, top + 14, set->substr(0, 5));
+    }
     s += "</g>\n";
 
     // Hours: a grid line every three hours, labels thinned for longer plots.

@@ -74,7 +74,8 @@ TEST(Forecast, M2AloneHasItsHighsEveryTwelveHoursTwentyFiveMinutes) {
 }
 
 // The events another predictor gives for both example stations on
-// 2024-03-01: each high and low within 2 minutes and 1 cm.
+// 2024-03-01: each high and low within 2 minutes and 1 cm, sunrise and
+// sunset within 2 minutes.
 TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
     struct PeerEvent {
         int minute;
@@ -104,8 +105,17 @@ TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
         Forecast forecast(st);
         const Day day = forecast.day({2024, 3, 1});
         std::vector<PeerEvent> tides;
-        for (const PeerEvent& e : peer[st.name])
-            if (e.kind == "high" || e.kind == "low") tides.push_back(e);
+        for (const PeerEvent& e : peer[st.name]) {
+            if (e.kind == "high" || e.kind == "low") {
+                tides.push_back(e);
+                continue;
+            }
+            // The other predictor's sun differs a little (another altitude,
+            // whole minutes), but the times must be the same events.
+            const float got = e.kind == "sunrise" ? day.sunrise : day.sunset;
+            EXPECT_LE(std::fabs(got - e.minute), 2.0)
+                << st.name << " " << e.kind << fmt::format(": got {:.17g} min, want {}", got, e.minute);
+        }
         ASSERT_EQ(day.extremes.size(), tides.size()) << st.name;
         for (std::size_t k = 0; k < tides.size(); ++k) {
             const TideEvent& got = day.extremes[k];
