@@ -22,19 +22,12 @@ int index_of(const char* symbol) { return *find_constituent(symbol); }
 
 TEST(Constituents, SymbolsAreFoundByAnyOfTheirNames) {
     EXPECT_EQ(constituents().size(), 60u);
-    EXPECT_EQ(index_of("Sa"), 0);
-    EXPECT_EQ(index_of("SA"), 0);
-    EXPECT_EQ(index_of("msf"), 3);
-    EXPECT_EQ(index_of("MSF"), 3);
-    EXPECT_EQ(index_of("sigma1"), 6);
-    EXPECT_EQ(index_of("σ1"), 6);
-    EXPECT_EQ(index_of("RHO1"), 8);
-    EXPECT_EQ(index_of("M2"), 30);
-    EXPECT_EQ(index_of("lambda2"), 32);
-    EXPECT_EQ(index_of("LDA2"), 32);
-    EXPECT_EQ(index_of("λ2"), 32);
-    EXPECT_EQ(index_of("S2"), 35);
-    EXPECT_EQ(index_of("MSK6"), 59);
+    const std::pair<const char*, int> names[] = {
+        {"Sa", 0},      {"SA", 0},   {"msf", 3},     {"MSF", 3},  {"sigma1", 6}, {"σ1", 6},
+        {"RHO1", 8},    {"M2", 30},  {"lambda2", 32}, {"LDA2", 32}, {"λ2", 32},   {"S2", 35},
+        {"MSK6", 59},
+    };
+    for (const auto& [name, index] : names) EXPECT_EQ(find_constituent(name), index) << name;
     EXPECT_FALSE(find_constituent("M8"));
     EXPECT_FALSE(find_constituent("M"));
     // No two constituents answer to the same name.
