@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -164,6 +165,9 @@ Station parse_station(std::string_view text, const std::string& source) {
 }
 
 Station load_station(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(EISDIR)));
     std::ifstream in(path, std::ios::binary);
     if (!in) throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(errno)));
     std::ostringstream text;

@@ -202,6 +202,7 @@ TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
         {{"plot", "--date", "2024-03-01"}, 2, "--output"},
         {{"plot", "--days", "0", "--output", "x.svg"}, 2, "--days"},
         {{"day", "--station", "absent.toml"}, 1, "absent.toml: cannot read"},
+        {{"day", "--station", "."}, 1, ".: cannot read"},
         {{"day", "--station", "bad.toml"}, 1, "bad.toml:8: unknown constituent 'QQ7'"},
         {{"station", "bad.toml"}, 1, "bad.toml:8:"},
         {{"plot", "--station", "bad.toml", "--output", "old.svg"}, 1, "bad.toml:8:"},
