@@ -46,9 +46,18 @@ double tick_step(double span, int count) {
 
 int decimals_for(double step) { return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))); }
 
+// Whether the sun stays below the horizon all day at a latitude where it
+// neither rises nor sets: so when it is in the other hemisphere.  A rough
+// declination is enough to tell polar night from midnight sun.
+bool polar_night(double latitude, CivilDate date) {
+    const double day_of_year = double(days_from_civil(date) - days_from_civil({date.year, 1, 1}));
+    const double declination = -23.44 * std::cos(2 * 3.141592653589793 / 365.25 * (day_of_year + 10));
+    return latitude * declination < 0;
+}
+
 // Night as intervals of minutes from the start of the first day: the sun
 // events in order, with the state before the first one the opposite of it.
-std::vector<std::pair<double, double>> nights(const std::vector<Day>& days) {
+std::vector<std::pair<double, double>> nights(const std::vector<Day>& days, double latitude) {
     std::vector<std::pair<double, bool>> events;  // time, true for sunrise
     for (std::size_t d = 0; d < days.size(); ++d) {
         const double offset = 1440.0 * double(d);
@@ -57,7 +66,10 @@ std::vector<std::pair<double, double>> nights(const std::vector<Day>& days) {
     }
     std::sort(events.begin(), events.end());
     std::vector<std::pair<double, double>> out;
-    if (events.empty()) return out;
+    if (events.empty()) {
+        if (polar_night(latitude, days.front().date)) out.push_back({0.0, 1440.0 * double(days.size())});
+        return out;
+    }
     double night_from = events.front().second ? 0.0 : -1.0;
     for (const auto& [t, rise] : events) {
         if (rise && night_from >= 0) {
@@ -107,7 +119,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         left);
 
     s += "<g fill=\"#dfe5f2\">\n";
-    for (const auto& [from, to] : nights(days))
+    for (const auto& [from, to] : nights(days, st.latitude()))
         s += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>\n",
                          x_of(from), top, x_of(to) - x_of(from), plot_h);
     // Sun times at the edges of the night, on the daylight side.

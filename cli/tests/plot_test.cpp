@@ -61,7 +61,7 @@ TEST(Plot, ShowsTheCurveTheGridTheNightsAndTheLabelledExtremes) {
     EXPECT_EQ(count(svg, "<g"), count(svg, "</g>"));
 }
 
-TEST(Plot, NightsRunAcrossMidnightAndPolarDaysAreNotShaded) {
+TEST(Plot, NightsRunAcrossMidnightAndPolarNightsAreShadedWhole) {
     Station st;
     st.name = "x";
     st.units = "cm";
@@ -69,9 +69,13 @@ TEST(Plot, NightsRunAcrossMidnightAndPolarDaysAreNotShaded) {
     // from the first sunset to the second sunrise, from the second sunset on.
     const std::string two = plot_svg(st, {made_up_day({2024, 3, 1}, 300, 1100), made_up_day({2024, 3, 2}, 301, 1101)});
     EXPECT_EQ(count(two, "<rect x="), 3u + 1u);
-    // No sunrise or sunset at all: nothing to tell night from day.
-    const std::string none = plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440)});
-    EXPECT_EQ(count(none, "<rect x="), 0u + 1u);
+    // No sunrise or sunset at all: midnight sun in the summer, polar night
+    // in the winter of the station's hemisphere.
+    st.lat_deg = 78;
+    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440)}), "<rect x="), 0u + 1u);
+    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 12, 21}, -1440, -1440)}), "<rect x="), 1u + 1u);
+    st.lat_deg = -78;
+    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440)}), "<rect x="), 1u + 1u);
     // A sunset without a sunrise: night after it only.
     const std::string set_only = plot_svg(st, {made_up_day({2024, 6, 21}, -1440, 1300)});
     EXPECT_EQ(count(set_only, "<rect x="), 1u + 1u);
