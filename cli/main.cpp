@@ -33,9 +33,9 @@ struct UsageError : std::runtime_error {
 };
 
 // A date from the command line: a real calendar day in the years the
-// module predicts for; today (UTC+9) when none is given.
-CivilDate date_option(const std::string& option, const std::string& text) {
-    if (text.empty()) return today_utc9();
+// module predicts for; today (UTC+9) when the option is not given.
+CivilDate date_option(const std::string& option, const std::string& text, bool given = true) {
+    if (!given) return today_utc9();
     const auto date = parse_date(text);
     if (!date)
         throw UsageError(fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option, text));
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
     CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
     day->add_option("--station", station_path, station_help);
-    day->add_option("--date", date_text, "local date YYYY-MM-DD; default: today in UTC+9");
+    CLI::Option* day_date = day->add_option("--date", date_text, "local date YYYY-MM-DD; default: today in UTC+9");
     day->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     day->add_option("--format", format, "text, csv or json; default: text")
         ->check(CLI::IsMember({"text", "csv", "json"}));
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
     CLI::App* plot = app.add_subcommand("plot", "An SVG picture of the tide curve.");
     plot->add_option("--station", station_path, station_help);
-    plot->add_option("--date", date_text, "first local date YYYY-MM-DD; default: today in UTC+9");
+    CLI::Option* plot_date = plot->add_option("--date", date_text, "first local date YYYY-MM-DD; default: today in UTC+9");
     plot->add_option("--days", days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
     plot->add_option("--output", output, "the SVG file to write")->required();
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
     try {
         if (day->parsed()) {
-            const CivilDate date = date_option("--date", date_text);
+            const CivilDate date = date_option("--date", date_text, day_date->count() > 0);
             const Station st = station_option(station_path);
             Forecast forecast(st);
             const Day d = forecast.day(date);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             return emit(writer.end());
         }
         if (plot->parsed()) {
-            const CivilDate first = date_option("--date", date_text);
+            const CivilDate first = date_option("--date", date_text, plot_date->count() > 0);
             const CivilDate last = add_days(first, days - 1);
             if (last.year > last_year)
                 throw UsageError(fmt::format("--days {}: the plot would end after {}", days, last_year));

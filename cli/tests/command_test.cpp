@@ -194,6 +194,7 @@ TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
         {{"day", "--date", "2024-02-30"}, 2, "2024-02-30"},
         {{"day", "--date", "2024-13-01"}, 2, "2024-13-01"},
         {{"day", "--date", "1 March"}, 2, "1 March"},
+        {{"day", "--date", ""}, 2, "--date: ''"},
         {{"day", "--date", "2100-03-01"}, 2, "1901 to 2099"},
         {{"day", "--step", "0"}, 2, "--step"},
         {{"day", "--format", "xml"}, 2, "xml"},
