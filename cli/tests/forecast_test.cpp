@@ -46,8 +46,9 @@ std::vector<long> highs(const Station& st, CivilDate first, int days) {
 TEST(Forecast, S2AloneHasItsHighsExactlyTwelveHoursApart) {
     // At 135 E the S2 argument at local midnight is 0, so a phase lag of 0
     // puts highs at 00:00 and 12:00 (the one at 00:00 is found only with the
-    // day before in view) and a lag of 45 at 01:30 and 13:30.
-    for (const auto& [lag, first] : {std::pair{0.0f, 0L}, std::pair{45.0f, 90L}}) {
+    // day before in view), a lag of 359.5 at 11:59 and 23:59 (found only
+    // with the day after) and a lag of 45 at 01:30 and 13:30.
+    for (const auto& [lag, first] : {std::pair{0.0f, 0L}, std::pair{359.5f, 719L}, std::pair{45.0f, 90L}}) {
         const std::vector<long> h = highs(single("S2", lag), {2024, 3, 1}, 3);
         ASSERT_EQ(h.size(), 6u) << "lag " << lag;
         for (std::size_t k = 0; k < h.size(); ++k) EXPECT_EQ(h[k], first + 720L * long(k)) << "lag " << lag;
