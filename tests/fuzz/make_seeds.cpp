@@ -10,11 +10,8 @@
 // may write slightly different bits for those few seeds; any such corpus is
 // as good as the committed one.
 #include <cfloat>
-#include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
