@@ -4,6 +4,7 @@
 #define EBBON_TESTS_FUZZ_CALL_CHECKS_H
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +26,11 @@ inline bool sun_field_valid(float minutes) {
 //     that depends on what an earlier call left in the module's tables);
 //   - station fields 0-4, the date and the harmonic constants unchanged, bit
 //     for bit; the incoming sunrise and sunset ignored;
-//   - sunrise and sunset each -1440 or a time within the day, 0 to 1440.
+//   - sunrise and sunset each -1440 or a time within the day, 0 to 1440;
+//   - the rows of the README's malformed-input table that hold for every
+//     input: a NaN amplitude or mean level, a NaN or infinite phase lag or
+//     longitude makes every height NaN; a NaN or infinite latitude or
+//     longitude leaves no sunrise and no sunset.
 inline std::string check_call(const call_blocks &original) {
     // Two signalling NaNs with different payloads; the module never computes
     // a signalling NaN, so neither can pass for a height.
@@ -69,6 +74,31 @@ inline std::string check_call(const call_blocks &original) {
     }
     if (!sun_field_valid(station[0].sunrise) || !sun_field_valid(station[0].sunset)) {
         std::snprintf(text, sizeof text, "sun field outside -1440 and 0..1440: sunrise %.9g, sunset %.9g",
+                      station[0].sunrise, station[0].sunset);
+        return text;
+    }
+    // Position as the export forms it: degrees + minutes / 60.
+    const double latitude = static_cast<double>(in.station.lat_deg) +
+                            static_cast<double>(in.station.lat_min) / 60.0;
+    const double longitude = static_cast<double>(in.station.lon_deg) +
+                             static_cast<double>(in.station.lon_min) / 60.0;
+    bool nan_heights = std::isnan(in.station.mean_level) || !std::isfinite(longitude);
+    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+        nan_heights = nan_heights || std::isnan(in.amplitudes[i]) || !std::isfinite(in.phase_lags[i]);
+    }
+    if (nan_heights) {
+        for (int m = 0; m < EBBON_MINUTES; ++m) {
+            if (!std::isnan(heights[0][m])) {
+                std::snprintf(text, sizeof text, "height %d is %.9g, not NaN, for a NaN input", m,
+                              heights[0][m]);
+                return text;
+            }
+        }
+    }
+    if ((!std::isfinite(latitude) || !std::isfinite(longitude)) &&
+        (station[0].sunrise != -1440.0f || station[0].sunset != -1440.0f)) {
+        std::snprintf(text, sizeof text,
+                      "sunrise %.9g, sunset %.9g for a non-finite position, not -1440",
                       station[0].sunrise, station[0].sunset);
         return text;
     }
