@@ -1,0 +1,26 @@
+# Cross-build for 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686):
+#
+#   cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
+#   cmake --build build/win32
+#
+# Test programs run under wine (the CMAKE_CROSSCOMPILING_EMULATOR below), so
+# ctest in the build tree runs the Windows binaries on this machine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(EBBON_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${EBBON_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${EBBON_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${EBBON_MINGW_PREFIX}-windres)
+set(CMAKE_DLLTOOL ${EBBON_MINGW_PREFIX}-dlltool)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${EBBON_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(EBBON_WINE wine)
+if(EBBON_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${EBBON_WINE})
+endif()
