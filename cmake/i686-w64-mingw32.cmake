@@ -9,10 +9,15 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(EBBON_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${EBBON_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${EBBON_MINGW_PREFIX}-g++)
+set(CMAKE_C_COMPILER ${EBBON_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${EBBON_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${EBBON_MINGW_PREFIX}-windres)
 set(CMAKE_DLLTOOL ${EBBON_MINGW_PREFIX}-dlltool)
+
+# Doubles in SSE2 registers, never in x87 ones, for all code of the build:
+# the module, the tests and the hosts compute alike.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${EBBON_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
