@@ -1,6 +1,7 @@
 #include "station_days.h"
 
 #include <stdint.h>
+#include <stdio.h>
 
 struct station_day {
     const char *name;
@@ -12,7 +13,7 @@ struct station_day {
 /* Dates across the leap-year rule and the year's ends, stations in all four
  * quadrants, polar days and nights (no sunset, no sunrise), and meridians
  * far from the zone's. */
-static const struct station_day cases[STATION_DAY_COUNT] = {
+static const struct station_day named[STATION_DAY_NAMED] = {
     {"kobe-like_2024-03-01", 2024, 3, 1, 34.0f, 41.0f, 135.0f, 11.0f, 100.0f, 1},
     {"leap-day_2000-02-29", 2000, 2, 29, 35.0f, 30.0f, 135.0f, 0.0f, 100.0f, 2},
     {"no-century-rule_2100-03-01", 2100, 3, 1, 35.0f, 30.0f, 135.0f, 0.0f, 100.0f, 3},
@@ -29,19 +30,49 @@ static const struct station_day cases[STATION_DAY_COUNT] = {
     {"mean-level-only_2030-08-31", 2030, 8, 31, 35.0f, 30.0f, 179.0f, 59.0f, 123.125f, 0},
 };
 
-const char *station_day_name(int i) { return cases[i].name; }
-
 static uint32_t next_random(uint32_t *state)
 {
     *state = *state * 1664525u + 1013904223u;
     return *state >> 8;
 }
 
+/* Case i: a named one, or one made from i (its name is valid until the next
+ * call).  Positions in whole minutes of
+ * arc, latitudes to 70 degrees (beyond, days without sunrise or sunset come
+ * from the named cases), mean levels in quarters. */
+static struct station_day station_day(int i)
+{
+    static char name[32];
+    struct station_day c;
+    uint32_t state = (uint32_t)i * 40503u + 7u;
+    int32_t lat, lon;
+
+    if (i < STATION_DAY_NAMED)
+        return named[i];
+    snprintf(name, sizeof name, "generated-%d", i - STATION_DAY_NAMED);
+    c.name = name;
+    c.year = 1901 + (int32_t)(next_random(&state) % 199u);
+    c.month = 1 + (int32_t)(next_random(&state) % 12u);
+    c.day = 1 + (int32_t)(next_random(&state) % 28u);
+    lat = (int32_t)(next_random(&state) % (2u * 70u * 60u + 1u)) - 70 * 60;
+    lon = (int32_t)(next_random(&state) % (2u * 180u * 60u)) - 180 * 60;
+    c.lat_deg = (float)(lat / 60);
+    c.lat_min = (float)(lat % 60);
+    c.lon_deg = (float)(lon / 60);
+    c.lon_min = (float)(lon % 60);
+    c.mean_level = (float)(next_random(&state) % 2000u) * 0.25f;
+    c.seed = 100u + (uint32_t)i;
+    return c;
+}
+
+const char *station_day_name(int i) { return station_day(i).name; }
+
 void station_day_inputs(int i, ebbon_date *date, ebbon_station *station,
                         float amplitudes[EBBON_CONSTITUENTS],
                         float phase_lags[EBBON_CONSTITUENTS])
 {
-    const struct station_day *c = &cases[i];
+    const struct station_day day = station_day(i);
+    const struct station_day *c = &day;
     uint32_t state = c->seed * 2654435761u;
     int k;
 

@@ -7,7 +7,13 @@
 
 #include "ebbon.h"
 
-#define STATION_DAY_COUNT 14
+/* The named cases of station_days.c, then generated ones: random dates of
+ * 1901 to 2099 at random positions. */
+#define STATION_DAY_NAMED 14
+#ifndef STATION_DAY_GENERATED
+#define STATION_DAY_GENERATED 200
+#endif
+#define STATION_DAY_COUNT (STATION_DAY_NAMED + STATION_DAY_GENERATED)
 
 /* Name of case i (no spaces), for the outputs file and for messages. */
 const char *station_day_name(int i);
