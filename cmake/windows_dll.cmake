@@ -18,10 +18,12 @@ set_target_properties(ebbon PROPERTIES
 # The export list comes only from the .def file: no dllexport in the source,
 # so the linker exports nothing of its own accord (no runtime symbols), and
 # no --kill-at, which would add undecorated aliases.  No time stamp, so the
-# same sources give the same DLL.
+# same sources give the same DLL.  The debug information that the static
+# runtime libraries bring (some 60 KB) is dropped; the symbol table stays.
 target_link_options(ebbon PRIVATE
   ${EBBON_DLL_DEF}
-  -Wl,--no-insert-timestamp)
+  -Wl,--no-insert-timestamp
+  -Wl,--strip-debug)
 set_property(TARGET ebbon APPEND PROPERTY LINK_DEPENDS ${EBBON_DLL_DEF})
 
 # The import library that ld writes beside the DLL names the symbols after
