@@ -82,6 +82,10 @@ __asm__(
     "	fnstcw _thunk_fpu_cw+2\n"
     "	fnstsw _thunk_fpu_sw+2\n"
     "	stmxcsr _thunk_mxcsr+4\n"
+    "	cld\n"                          /* and a sane state again for C, */
+    "	fninit\n"                       /* whatever the callee left */
+    "	fldcw _thunk_fpu_cw\n"
+    "	ldmxcsr _thunk_mxcsr\n"
     "	movl _thunk_saved_esp, %esp\n"
     "	popl %edi\n"
     "	popl %esi\n"
@@ -320,6 +324,7 @@ int main(int argc, char **argv)
     int i, n;
     uint32_t misalign;
 
+    setvbuf(stdout, NULL, _IONBF, 0); /* every line out, even if a call crashes */
     if (argc > 2) {
         fprintf(stderr, "usage: %s [OUTPUTS]\n", argv[0]);
         return 2;
@@ -350,22 +355,6 @@ int main(int argc, char **argv)
     check_u32("ordinal 3 absent", (uint32_t)(uintptr_t)by_ordinal3, 0);
     check_export_table(module, by_name);
 
-    /* Through the stdcall pointer type a C host declares, as a plain call. */
-    {
-        void(EBBON_CALL * typed)(const ebbon_date *, ebbon_station *, const float *,
-                                 const float *, float *) =
-            (void(EBBON_CALL *)(const ebbon_date *, ebbon_station *, const float *,
-                                const float *, float *))(void (*)(void))by_name;
-        static struct call_blocks b;
-        station_day_inputs(0, &b.date, &b.s.station, b.amplitudes, b.phase_lags);
-        typed(&b.date, &b.s.station, b.amplitudes, b.phase_lags, b.heights);
-        call_case((void *)by_name, 0, 0, &first);
-        check_u32("typed call equals thunk call",
-                  memcmp(b.heights, first.heights, sizeof first.heights - sizeof(float)) == 0
-                      && memcmp(&b.s.station, &first.s.station, sizeof b.s.station) == 0,
-                  1);
-    }
-
     if (argc == 2) {
         in = fopen(argv[1], "r");
         if (!in || fscanf(in, "ebbon-outputs %d", &n) != 1 || n != STATION_DAY_COUNT) {
@@ -393,6 +382,23 @@ int main(int argc, char **argv)
                 return 1;
             compare_with_linux(i, &first, &linux_outputs);
         }
+    }
+    /* Then a plain call through the stdcall pointer type a C host declares
+     * (only once the thunk found the calls sound: a callee that broke the
+     * calling convention could derail the C code after a plain call). */
+    if (failures == 0) {
+        void(EBBON_CALL * typed)(const ebbon_date *, ebbon_station *, const float *,
+                                 const float *, float *) =
+            (void(EBBON_CALL *)(const ebbon_date *, ebbon_station *, const float *,
+                                const float *, float *))(void (*)(void))by_name;
+        static struct call_blocks b;
+        station_day_inputs(0, &b.date, &b.s.station, b.amplitudes, b.phase_lags);
+        typed(&b.date, &b.s.station, b.amplitudes, b.phase_lags, b.heights);
+        call_case((void *)by_name, 0, 0, &first);
+        check_u32("typed call equals thunk call",
+                  memcmp(b.heights, first.heights, sizeof first.heights - sizeof(float)) == 0
+                      && memcmp(&b.s.station, &first.s.station, sizeof b.s.station) == 0,
+                  1);
     }
     if (in) {
         fclose(in);
