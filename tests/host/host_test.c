@@ -226,7 +226,9 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
     CHECK("direction flag clear", thunk_eflags_after & 0x400u, 0);
     CHECK("x87 control word", thunk_fpu_cw[1], thunk_fpu_cw[0]);
     CHECK("x87 stack top", (thunk_fpu_sw[1] >> 11) & 7u, (thunk_fpu_sw[0] >> 11) & 7u);
-    CHECK("MXCSR", thunk_mxcsr[1], thunk_mxcsr[0]);
+    /* MXCSR's control bits; its low six bits are the sticky exception
+     * flags, which any inexact result sets. */
+    CHECK("MXCSR control bits", thunk_mxcsr[1] & ~0x3fu, thunk_mxcsr[0] & ~0x3fu);
     CHECK("guard past heights[1439]", float_bits(b->heights[EBBON_MINUTES]), GUARD);
     CHECK("guard past the station block", b->s.guard, GUARD);
     CHECK("date block unchanged", memcmp(&b->date, &before.date, sizeof b->date) == 0, 1);
