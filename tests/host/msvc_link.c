@@ -1,17 +1,13 @@
 /*
- * A host linked by an MSVC-style linker (lld-link) against ebbon.lib, built
- * for the MSVC target with no C runtime at all: the program starts only if
- * the import resolves, and its exit code says whether the call worked.
- *   0  the S2-only day gives heights[0] = 1, heights[360] = -1 (the S2 wave
- *      is at its crest at midnight and its trough six hours later) and the
- *      sun times are written
+ * A host linked by an MSVC-style linker (lld-link) against ebbon.lib, with
+ * no C runtime at all: the program starts only if the import resolves, and
+ * its exit code says whether the call worked.
+ *   0  the S2-only day gives heights[0] = 1 and heights[360] = -1 (the S2
+ *      wave is at its crest at midnight and in its trough six hours later)
+ *      and the sun times are written
  *   1  the heights are wrong     2  the sun times were not written
  */
 #include "ebbon.h"
-
-/* The MSVC target's compiler marks floating-point use with this symbol,
- * which its C runtime would define. */
-int _fltused = 0;
 
 static float amplitudes[EBBON_CONSTITUENTS], phase_lags[EBBON_CONSTITUENTS];
 static float heights[EBBON_MINUTES];
