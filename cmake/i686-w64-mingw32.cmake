@@ -4,10 +4,14 @@
 #   cmake --build build/win32
 #
 # Test programs run under wine (the CMAKE_CROSSCOMPILING_EMULATOR below), so
-# ctest in the build tree runs the Windows binaries on this machine.
+# ctest in the build tree runs the Windows binaries on this machine, in the
+# wine prefix that WINEPREFIX names.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
+# The compilers of the posix thread model: googletest needs std::mutex,
+# which GCC 12's win32 thread model lacks.  The module uses no threads, and
+# with the runtimes linked statically the DLL imports nothing more.
 set(EBBON_MINGW_PREFIX i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${EBBON_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${EBBON_MINGW_PREFIX}-g++-posix)
@@ -27,5 +31,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(EBBON_WINE wine)
 if(EBBON_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${EBBON_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${EBBON_WINE})
 endif()
