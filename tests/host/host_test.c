@@ -32,7 +32,7 @@
 #define PATTERN_EBP 0xbe7ebeefu
 
 void *thunk_function;
-uint32_t thunk_saved_esp;          /* the thunk's own ESP */
+uint32_t thunk_saved_esp;           /* the thunk's own ESP */
 uint32_t thunk_misalign;            /* ESP before the call, below 16-byte */
 uint32_t thunk_esp_before;          /* ESP just before the call */
 uint32_t thunk_esp_after;           /* ESP just after the return */
@@ -127,12 +127,13 @@ static float bits_float(uint32_t u)
     return f;
 }
 
-/* Distance in units in the last place between two finite floats. */
-static long ulp_distance(uint32_t a, uint32_t b)
+/* Distance in units in the last place between two finite floats (below
+ * 2^32, so it fits an unsigned long). */
+static unsigned long ulp_distance(uint32_t a, uint32_t b)
 {
-    long ia = (a & 0x80000000u) ? -(long)(a & 0x7fffffffu) : (long)a;
-    long ib = (b & 0x80000000u) ? -(long)(b & 0x7fffffffu) : (long)b;
-    return ia > ib ? ia - ib : ib - ia;
+    long long ia = (a & 0x80000000u) ? -(long long)(a & 0x7fffffffu) : (long long)a;
+    long long ib = (b & 0x80000000u) ? -(long long)(b & 0x7fffffffu) : (long long)b;
+    return (unsigned long)(ia > ib ? ia - ib : ib - ia);
 }
 
 /* The export directory must hold exactly "ebbon" at ordinal 1 and
@@ -279,7 +280,8 @@ static int read_linux_case(FILE *in, int i, struct linux_case *c)
 }
 
 /* Differences from Linux, counted over all station-days. */
-static long height_differences, sun_differences, worst_height_ulp;
+static long height_differences, sun_differences;
+static unsigned long worst_height_ulp;
 
 static void compare_with_linux(int i, const struct call_blocks *b, const struct linux_case *c)
 {
@@ -298,14 +300,14 @@ static void compare_with_linux(int i, const struct call_blocks *b, const struct 
     }
     for (m = 0; m < EBBON_MINUTES; m++) {
         uint32_t got = float_bits(b->heights[m]);
-        long ulps;
+        unsigned long ulps;
         if (got == c->heights[m])
             continue;
         ulps = ulp_distance(got, c->heights[m]);
         if (ulps > worst_height_ulp)
             worst_height_ulp = ulps;
         if (shown++ < 3)
-            printf("DIFF %s heights[%d]: got %.9g (0x%08lx) want %.9g (0x%08lx), %ld ulp\n",
+            printf("DIFF %s heights[%d]: got %.9g (0x%08lx) want %.9g (0x%08lx), %lu ulp\n",
                    station_day_name(i), m, b->heights[m], (unsigned long)got,
                    bits_float(c->heights[m]), (unsigned long)c->heights[m], ulps);
         height_differences++;
@@ -404,7 +406,7 @@ int main(int argc, char **argv)
     }
     if (in) {
         fclose(in);
-        printf("against Linux, %d station-days: %ld of %ld heights differ (worst %ld ulp), "
+        printf("against Linux, %d station-days: %ld of %ld heights differ (worst %lu ulp), "
                "%ld of %ld sun times differ\n",
                STATION_DAY_COUNT, height_differences, (long)STATION_DAY_COUNT * EBBON_MINUTES,
                worst_height_ulp, sun_differences, (long)STATION_DAY_COUNT * 2);
