@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 start=$(date +%s%N)
 wineserver -p </dev/null >"$b/wineserver.log" 2>&1
