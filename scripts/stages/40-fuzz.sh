@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the export for a fixed time (120 s; EBBON_FUZZ_SECONDS shortens it
 # for a local run, but never under CI) over a copy of the seed corpus, with
-# ASan and UBSan, recovery off.  Any crash, sanitizer report, failed check or
-# hang (an input running past 10 s) fails the stage and leaves the input in
-# $EBBON_BUILD_ROOT/fuzz/run/artifacts; turn it into a regression test of the
-# normal suite.  Then reports the line coverage of src/ by the final corpus.
+# ASan and UBSan, recovery off; then, in a module that has its own cosine
+# kernel, that kernel's harness for half the time.  Any crash, sanitizer
+# report, failed check or hang (an input running past 10 s) fails the stage
+# and leaves the input in $EBBON_BUILD_ROOT/fuzz/<harness>/artifacts; turn it
+# into a regression test of the normal suite.  Last, the line coverage of
+# src/ by the export harness's final corpus.
 set -euo pipefail
 top=$(pwd)
 b=$EBBON_BUILD_ROOT/fuzz
@@ -14,27 +16,36 @@ if [ "${CI:-}" != true ] && [ -n "${EBBON_FUZZ_SECONDS:-}" ]; then
 fi
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON >/dev/null
 cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null
-
-run=$b/run
-rm -rf "$run"
-mkdir -p "$run/corpus" "$run/artifacts"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "fuzzing for $seconds s with $EBBON_JOBS workers"
-status=0
-"$b/tests/fuzz/ebbon_fuzz" -fork="$EBBON_JOBS" -ignore_crashes=0 -ignore_timeouts=0 \
-  -ignore_ooms=0 -max_total_time="$seconds" -max_len=520 -len_control=0 -timeout=10 \
-  -dict="$top/tests/fuzz/ebbon.dict" -artifact_prefix="$run/artifacts/" \
-  "$run/corpus" "$top/tests/fuzz/corpus" \
-  >"$run/log" 2>&1 || status=$?
-grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|ebbon_fuzz:' "$run/log" | tail -n 12 || true
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
-  echo "fuzzing found a fault (status $status); log: $run/log" >&2
-  tail -n 60 "$run/log" >&2
-  for f in "$run/artifacts"/*; do
-    [ -e "$f" ] && { echo "== $f" >&2; od -A d -t x4 "$f" >&2; }
-  done
-  exit 1
+
+# fuzz NAME SECONDS MAX_LEN [SEED_DIR]: runs tests/fuzz/NAME in $b/NAME.
+fuzz() {
+  local name=$1 time=$2 max_len=$3 seeds=${4:-}
+  local run=$b/$name
+  rm -rf "$run"
+  mkdir -p "$run/corpus" "$run/artifacts"
+  echo "fuzzing $name for $time s with $EBBON_JOBS workers"
+  local status=0
+  "$b/tests/fuzz/$name" -fork="$EBBON_JOBS" -ignore_crashes=0 -ignore_timeouts=0 \
+    -ignore_ooms=0 -max_total_time="$time" -max_len="$max_len" -len_control=0 -timeout=10 \
+    -dict="$top/tests/fuzz/ebbon.dict" -artifact_prefix="$run/artifacts/" \
+    "$run/corpus" $seeds >"$run/log" 2>&1 || status=$?
+  grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|fuzz:' "$run/log" | tail -n 12 || true
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
+    echo "fuzzing $name found a fault (status $status); log: $run/log" >&2
+    tail -n 60 "$run/log" >&2
+    for f in "$run/artifacts"/*; do
+      [ -e "$f" ] && { echo "== $f" >&2; od -A d -t x4 "$f" >&2; }
+    done
+    exit 1
+  fi
+}
+
+fuzz ebbon_fuzz "$seconds" 520 "$top/tests/fuzz/corpus"
+if cmake --build "$b" --target help | grep -q ebbon_cosine_fuzz; then
+  cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_cosine_fuzz >/dev/null
+  fuzz ebbon_cosine_fuzz $(( (seconds + 1) / 2 )) 512
 fi
 
 # Coverage of the module by the final corpus: the same harness with source
@@ -44,7 +55,7 @@ CC=clang CXX=clang++ cmake -S . -B "$c" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=
   -DEBBON_FUZZ_COVERAGE=ON >/dev/null
 cmake --build "$c" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null
 rm -f "$c"/*.profraw
-LLVM_PROFILE_FILE="$c/fuzz.profraw" "$c/tests/fuzz/ebbon_fuzz" -runs=0 "$run/corpus" \
+LLVM_PROFILE_FILE="$c/fuzz.profraw" "$c/tests/fuzz/ebbon_fuzz" -runs=0 "$b/ebbon_fuzz/corpus" \
   "$top/tests/fuzz/corpus" >"$c/replay.log" 2>&1
 grep -E 'INITED|DONE' "$c/replay.log" | tail -n 2 || true
 llvm-profdata merge -o "$c/fuzz.profdata" "$c/fuzz.profraw"
