@@ -43,7 +43,7 @@ fuzz() {
 }
 
 fuzz ebbon_fuzz "$seconds" 520 "$top/tests/fuzz/corpus"
-if cmake --build "$b" --target help | grep -q ebbon_cosine_fuzz; then
+if cmake --build "$b" --target help | grep ebbon_cosine_fuzz >/dev/null; then
   cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_cosine_fuzz >/dev/null
   fuzz ebbon_cosine_fuzz $(( (seconds + 1) / 2 )) 512
 fi
