@@ -34,6 +34,11 @@ if(EBBON_SANITIZE)
     -fno-omit-frame-pointer -g)
   add_compile_options(${EBBON_SANITIZER_FLAGS})
   add_link_options(${EBBON_SANITIZER_FLAGS})
+  # A C program linking the sanitized C++ library needs the sanitizers' C++
+  # runtime too (UBSan's check of calls through function pointers lives
+  # there), and with it the C++ standard library.
+  add_link_options($<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime>
+                   $<$<LINK_LANGUAGE:C>:-lstdc++>)
 endif()
 
 if(EBBON_FUZZ)

@@ -16,4 +16,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 #     to it, so Forecast::day reads a dead object (stack-use-after-scope in
 #     ebbon_cli::predict).
 known_findings='^Forecast\.S2AloneHasItsHighsExactlyTwelveHoursApart$'
-ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" -E "$known_findings"
+# Tests of what the optimised library's machine code contains, which mean
+# nothing in an instrumented build: the function sanitizer puts data before
+# each function that a disassembler reads as x87 instructions.
+code_inspection='^cosine\.no_fma_no_x87_in_library$'
+ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" -E "$known_findings|$code_inspection"
