@@ -17,15 +17,10 @@ trap 'rm -rf "$prefix"' EXIT
 rm -rf "$work"
 mkdir -p "$work"
 
-checks=0
-fail() { echo "FAIL: $*" >&2; echo "install: $checks passed, 1 failed"; exit 1; }
-same() {  # same WHAT GOT WANT
-  [ "$2" = "$3" ] || fail "$1: got '$2' want '$3'"
-  checks=$((checks + 1))
-  echo "ok    $1: $2"
-}
+stage_name=install
+. scripts/lib/checks.sh
 
-version=$(sed -n 's/^project(ebbon VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 [ -n "$version" ] || fail "no project(ebbon VERSION ...) in CMakeLists.txt"
 major=${version%%.*}
 minor=$(echo "$version" | cut -d. -f2)
@@ -53,6 +48,7 @@ LIST
 got_files=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 same "installed files" "$(echo $got_files)" "$(echo $want_files)"
 cmp include/ebbon.h "$prefix/include/ebbon.h" || fail "installed header differs from include/ebbon.h"
+passed "installed header is include/ebbon.h"
 same "libebbon.so links to" "$(readlink "$lib/libebbon.so")" "libebbon.so.$major"
 same "libebbon.so.$major links to" "$(readlink "$lib/libebbon.so.$major")" "libebbon.so.$version"
 same "SONAME" "$(readelf -d "$lib/libebbon.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')" "libebbon.so.$major"
@@ -62,15 +58,13 @@ same "run path of the installed library" \
 # The header alone, as strict C and C++ hosts include it.
 for std in c89 c99 c11; do
   gcc -std=$std -pedantic -Werror -Wall -Wextra -I"$prefix/include" \
-    -c tests/header/header_check.c -o "$work/header_$std.o"
-  checks=$((checks + 1))
-  echo "ok    header as $std -pedantic -Werror"
+    -c tests/header/header_check.c -o "$work/header_$std.o" || fail "header as $std"
+  passed "header as $std -pedantic -Werror"
 done
 for std in c++98 c++11 c++20; do
   g++ -x c++ -std=$std -pedantic -Werror -Wall -Wextra -I"$prefix/include" \
-    -c tests/header/header_check.c -o "$work/header_$std.o"
-  checks=$((checks + 1))
-  echo "ok    header as $std -pedantic -Werror"
+    -c tests/header/header_check.c -o "$work/header_$std.o" || fail "header as $std"
+  passed "header as $std -pedantic -Werror"
 done
 
 # The version everywhere it is written.
@@ -103,16 +97,15 @@ ldd "$work/cmake_host/s2_day" | grep -qF "$lib/libebbon.so.$major" \
   || fail "examples/cmake_host is not linked to the installed library"
 ctest --test-dir "$work/cmake_host" --output-on-failure -V | grep -E '^[0-9]+: |tests passed|tests failed' \
   || fail "examples/cmake_host"
-checks=$((checks + 1))
+passed "examples/cmake_host"
 
 # Host 2: C, through pkg-config.
 sh examples/pkg_config_host/build.sh "$work/pkg_config_host" || fail "examples/pkg_config_host"
 ldd "$work/pkg_config_host/polar_day" | grep -q "libebbon.so.$major => $prefix/" \
   || fail "examples/pkg_config_host is not linked to the installed library"
-checks=$((checks + 1))
+passed "examples/pkg_config_host"
 
 # Host 3: Python, through ctypes.
 python3 examples/python_host/s2_day.py "$lib/libebbon.so.$major" || fail "examples/python_host"
-checks=$((checks + 1))
-
-echo "install: $checks passed, 0 failed"
+passed "examples/python_host"
+finish

@@ -1,0 +1,24 @@
+# Helpers of the install stages, sourced.  `same WHAT GOT WANT` passes when
+# the two strings are equal and prints both in full when they are not;
+# `passed` counts a check done some other way; `fail` stops the stage.
+checks=0
+fail() {
+  echo "FAIL: $*" >&2
+  echo "$stage_name: $checks passed, 1 failed"
+  exit 1
+}
+passed() {
+  checks=$((checks + 1))
+  echo "ok    $*"
+}
+same() {
+  [ "$2" = "$3" ] || fail "$1: got '$2' want '$3'"
+  passed "$1: $2"
+}
+finish() {
+  echo "$stage_name: $checks passed, 0 failed"
+}
+# The one version number, from project(ebbon VERSION ...).
+project_version() {
+  sed -n 's/^project(ebbon VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt
+}
