@@ -1,10 +1,11 @@
-# Helpers of the install stages, sourced.  `same WHAT GOT WANT` passes when
+# shellcheck shell=bash
+# Helpers of the install stages, sourced after setting stage_name.  `same WHAT GOT WANT` passes when
 # the two strings are equal and prints both in full when they are not;
 # `passed` counts a check done some other way; `fail` stops the stage.
 checks=0
 fail() {
   echo "FAIL: $*" >&2
-  echo "$stage_name: $checks passed, 1 failed"
+  echo "${stage_name:?}: $checks passed, 1 failed"
   exit 1
 }
 passed() {
@@ -17,6 +18,10 @@ same() {
 }
 finish() {
   echo "$stage_name: $checks passed, 0 failed"
+}
+# The files and links under a folder, as one sorted line of relative paths.
+files_under() {
+  (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort | xargs)
 }
 # The one version number, from project(ebbon VERSION ...).
 project_version() {

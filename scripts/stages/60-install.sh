@@ -33,7 +33,7 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$b/CMakeCache.txt")
 lib=$prefix/$libdir
 
 # What the install holds, exactly.
-want_files=$(sort <<LIST
+want_files=$(sort <<LIST | xargs
 include/ebbon.h
 $libdir/libebbon.so
 $libdir/libebbon.so.$major
@@ -45,8 +45,7 @@ $libdir/cmake/ebbon/ebbon-targets-release.cmake
 $libdir/pkgconfig/ebbon.pc
 LIST
 )
-got_files=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
-same "installed files" "$(echo $got_files)" "$(echo $want_files)"
+same "installed files" "$(files_under "$prefix")" "$want_files"
 cmp include/ebbon.h "$prefix/include/ebbon.h" || fail "installed header differs from include/ebbon.h"
 passed "installed header is include/ebbon.h"
 same "libebbon.so links to" "$(readlink "$lib/libebbon.so")" "libebbon.so.$major"
