@@ -119,3 +119,8 @@ TEST(equilibrium_arguments, uses_module_longitude_and_speeds) {
     eb::equilibrium_arguments(&year, &day_number);
     EXPECT_EQ(eb::phase_arg[eb::idx_s2], -270.0);
 }
+
+TEST(tide_constants, degree_factor_is_the_ten_digit_pi) {
+    EXPECT_EQ(eb::tide_deg_to_rad, 3.141592654 / 180.0);
+    EXPECT_NE(eb::tide_deg_to_rad, 3.14159265358979323846 / 180.0);
+}
