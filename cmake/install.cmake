@@ -16,6 +16,21 @@ install(TARGETS ebbon EXPORT ebbon-targets
 install(FILES ${PROJECT_SOURCE_DIR}/include/ebbon.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# The command-line host `ebbon`, where it is built (not in the cross
+# build), to bin/; its run path finds the library in the installed libdir.
+if(TARGET ebbon_cli)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(_ebbon_cli_rpath "${CMAKE_INSTALL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH _ebbon_cli_rpath
+      "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
+      "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+    set(_ebbon_cli_rpath "\$ORIGIN/${_ebbon_cli_rpath}")
+  endif()
+  set_target_properties(ebbon_cli PROPERTIES INSTALL_RPATH "${_ebbon_cli_rpath}")
+  install(TARGETS ebbon_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 install(EXPORT ebbon-targets
   NAMESPACE ebbon::
   DESTINATION ${EBBON_CMAKE_DIR})

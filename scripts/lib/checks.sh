@@ -23,6 +23,12 @@ finish() {
 files_under() {
   (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort | xargs)
 }
+# The file the loader takes for libebbon.so.N in a program, links resolved.
+loaded_library() {
+  local path
+  path=$(ldd "$1" | awk '$1 ~ /^libebbon\.so/ {print $3}')
+  [ -n "$path" ] && [ -e "$path" ] && realpath "$path" || echo "none"
+}
 # The one version number, from project(ebbon VERSION ...).
 project_version() {
   sed -n 's/^project(ebbon VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt

@@ -7,7 +7,7 @@
 #     standards) with -pedantic -Werror;
 #   - checks that the version of the top-level CMakeLists.txt is the one of
 #     the library file, the SONAME, the CMake package (and its SameMajorVersion
-#     rule), ebbon.pc and the newest entry of CHANGELOG.md;
+#     rule), ebbon.pc, `ebbon --version` and the newest entry of CHANGELOG.md;
 #   - builds and runs the three host examples in examples/.
 set -euo pipefail
 b=$EBBON_BUILD_ROOT/linux
@@ -27,13 +27,15 @@ minor=$(echo "$version" | cut -d. -f2)
 echo "version $version (major $major)"
 
 cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$b" -j "$EBBON_JOBS" --target ebbon >/dev/null
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon ebbon_cli >/dev/null
 cmake --install "$b" --prefix "$prefix" >"$work/install.log"
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$b/CMakeCache.txt")
 lib=$prefix/$libdir
+installed_lib=$(realpath "$lib/libebbon.so.$version")
 
 # What the install holds, exactly.
 want_files=$(sort <<LIST | xargs
+bin/ebbon
 include/ebbon.h
 $libdir/libebbon.so
 $libdir/libebbon.so.$major
@@ -86,22 +88,26 @@ if [ "$major" -gt 0 ]; then
   same "find_package(ebbon $((major - 1)))" "$(probe "$((major - 1))")" "not found"
 fi
 
+# The installed command-line host: found its library through its run path.
+same "library loaded by bin/ebbon" "$(loaded_library "$prefix/bin/ebbon")" "$installed_lib"
+same "ebbon --version" "$(env -u LD_LIBRARY_PATH "$prefix/bin/ebbon" --version)" "ebbon $version"
+"$prefix/bin/ebbon" --help >"$work/help.txt" || fail "ebbon --help"
+passed "ebbon --help ($(wc -l <"$work/help.txt") lines)"
+
 # Host 1: C, through find_package.
 cmake -S examples/cmake_host -B "$work/cmake_host" -DCMAKE_PREFIX_PATH="$prefix" \
   | tee "$work/cmake_host.log" | grep -- '-- ebbon '
 grep -qxF -- "-- ebbon $version in $lib/cmake/ebbon" "$work/cmake_host.log" \
   || fail "examples/cmake_host did not find ebbon $version in $prefix"
 cmake --build "$work/cmake_host" >/dev/null
-ldd "$work/cmake_host/s2_day" | grep -qF "$lib/libebbon.so.$major" \
-  || fail "examples/cmake_host is not linked to the installed library"
+same "library loaded by examples/cmake_host" "$(loaded_library "$work/cmake_host/s2_day")" "$installed_lib"
 ctest --test-dir "$work/cmake_host" --output-on-failure -V | grep -E '^[0-9]+: |tests passed|tests failed' \
   || fail "examples/cmake_host"
 passed "examples/cmake_host"
 
 # Host 2: C, through pkg-config.
 sh examples/pkg_config_host/build.sh "$work/pkg_config_host" || fail "examples/pkg_config_host"
-ldd "$work/pkg_config_host/polar_day" | grep -q "libebbon.so.$major => $prefix/" \
-  || fail "examples/pkg_config_host is not linked to the installed library"
+same "library loaded by examples/pkg_config_host" "$(loaded_library "$work/pkg_config_host/polar_day")" "$installed_lib"
 passed "examples/pkg_config_host"
 
 # Host 3: Python, through ctypes.
