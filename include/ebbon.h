@@ -45,8 +45,8 @@
  *
  * The -1440 marker
  *   A sunrise or a sunset that does not happen on that local day (midnight
- *   sun, polar night) is written as -1440.0, which no real time of the day can be.  It is the
- *   only signal the module gives.
+ *   sun, polar night) is written as -1440.0, which no time of the day can
+ *   be.  It is the only signal the module gives.
  *
  * What is read and what is written
  *   date, amplitudes, phase_lags and the first five station fields are only
@@ -81,7 +81,8 @@
 #ifndef EBBON_H
 #define EBBON_H
 
-/* <stdint.h> is C99's, but GCC, Clang and MSVC ship it in every mode. */
+/* <stdint.h> is C99's; GCC, Clang and MSVC (2010 and later) provide it
+ * whatever the language mode. */
 #include <stddef.h>
 #include <stdint.h>
 
