@@ -29,6 +29,15 @@ loaded_library() {
   path=$(ldd "$1" | awk '$1 ~ /^libebbon\.so/ {print $3}')
   [ -n "$path" ] && [ -e "$path" ] && realpath "$path" || echo "none"
 }
+# What find_package(ebbon WANT CONFIG) decides in a host build of this
+# machine, given the prefix: "found VERSION in DIR" or "not found".
+probe() {
+  local dir
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/ebbon-probe.XXXXXX")
+  cmake -S tests/package -B "$dir" -DCMAKE_PREFIX_PATH="$1" -DEBBON_WANT="$2" 2>&1 \
+    | sed -n 's/^-- probe: //p'
+  rm -rf "$dir"
+}
 # The one version number, from project(ebbon VERSION ...).
 project_version() {
   sed -n 's/^project(ebbon VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt

@@ -73,19 +73,14 @@ export PKG_CONFIG_PATH=$lib/pkgconfig
 same "pkg-config --modversion ebbon" "$(pkg-config --modversion ebbon)" "$version"
 same "newest CHANGELOG.md entry" \
   "$(sed -n 's/^## \[\([0-9][0-9.]*\)\].*/\1/p' CHANGELOG.md | head -n 1)" "$version"
-probe() {  # probe WANT -> what find_package decided
-  cmake -S tests/package -B "$work/probe" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DEBBON_WANT="$1" 2>&1 | sed -n 's/^-- probe: //p'
-  rm -rf "$work/probe"
-}
 found="found $version in $lib/cmake/ebbon"
-same "find_package(ebbon $version)" "$(probe "$version")" "$found"
-same "find_package(ebbon $major)" "$(probe "$major")" "$found"
-same "find_package(ebbon $major.$minor)" "$(probe "$major.$minor")" "$found"
-same "find_package(ebbon $major.$((minor + 1)))" "$(probe "$major.$((minor + 1))")" "not found"
-same "find_package(ebbon $((major + 1)))" "$(probe "$((major + 1))")" "not found"
+same "find_package(ebbon $version)" "$(probe "$prefix" "$version")" "$found"
+same "find_package(ebbon $major)" "$(probe "$prefix" "$major")" "$found"
+same "find_package(ebbon $major.$minor)" "$(probe "$prefix" "$major.$minor")" "$found"
+same "find_package(ebbon $major.$((minor + 1)))" "$(probe "$prefix" "$major.$((minor + 1))")" "not found"
+same "find_package(ebbon $((major + 1)))" "$(probe "$prefix" "$((major + 1))")" "not found"
 if [ "$major" -gt 0 ]; then
-  same "find_package(ebbon $((major - 1)))" "$(probe "$((major - 1))")" "not found"
+  same "find_package(ebbon $((major - 1)))" "$(probe "$prefix" "$((major - 1))")" "not found"
 fi
 
 # The installed command-line host: found its library through its run path.
