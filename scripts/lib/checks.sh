@@ -23,6 +23,12 @@ finish() {
 files_under() {
   (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort | xargs)
 }
+# What every install holds besides the libraries, one path a line, for the
+# install's libdir: the header and the two package descriptions.
+common_files() {
+  printf '%s\n' include/ebbon.h "$1/pkgconfig/ebbon.pc" \
+    "$1"/cmake/ebbon/ebbon-{config,config-version,targets,targets-release}.cmake
+}
 # The file the loader takes for libebbon.so.N in a program, links resolved.
 loaded_library() {
   local path

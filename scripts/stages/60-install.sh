@@ -34,19 +34,10 @@ lib=$prefix/$libdir
 installed_lib=$(realpath "$lib/libebbon.so.$version")
 
 # What the install holds, exactly.
-want_files=$(sort <<LIST | xargs
-bin/ebbon
-include/ebbon.h
-$libdir/libebbon.so
-$libdir/libebbon.so.$major
-$libdir/libebbon.so.$version
-$libdir/cmake/ebbon/ebbon-config.cmake
-$libdir/cmake/ebbon/ebbon-config-version.cmake
-$libdir/cmake/ebbon/ebbon-targets.cmake
-$libdir/cmake/ebbon/ebbon-targets-release.cmake
-$libdir/pkgconfig/ebbon.pc
-LIST
-)
+want_files=$({
+  common_files "$libdir"
+  printf '%s\n' bin/ebbon "$libdir"/libebbon.so{,".$major",".$version"}
+} | sort | xargs)
 same "installed files" "$(files_under "$prefix")" "$want_files"
 cmp include/ebbon.h "$prefix/include/ebbon.h" || fail "installed header differs from include/ebbon.h"
 passed "installed header is include/ebbon.h"

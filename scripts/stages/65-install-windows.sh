@@ -36,19 +36,10 @@ cmake --install "$b" --prefix "$prefix" >"$work/install.log"
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$b/CMakeCache.txt")
 bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:PATH=//p' "$b/CMakeCache.txt")
 
-want_files=$(sort <<LIST | xargs
-$bindir/ebbon.dll
-include/ebbon.h
-$libdir/libebbon.dll.a
-$libdir/ebbon.lib
-$libdir/ebbon.def
-$libdir/cmake/ebbon/ebbon-config.cmake
-$libdir/cmake/ebbon/ebbon-config-version.cmake
-$libdir/cmake/ebbon/ebbon-targets.cmake
-$libdir/cmake/ebbon/ebbon-targets-release.cmake
-$libdir/pkgconfig/ebbon.pc
-LIST
-)
+want_files=$({
+  common_files "$libdir"
+  printf '%s\n' "$bindir/ebbon.dll" "$libdir"/{libebbon.dll.a,ebbon.lib,ebbon.def}
+} | sort | xargs)
 same "installed files" "$(files_under "$prefix")" "$want_files"
 for lib in libebbon.dll.a ebbon.lib; do
   same "$lib imports" \
