@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 
 #include "common/int32_ops.h"
@@ -81,7 +82,7 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
 ::testing::AssertionResult same_sun(const outcome &got, const outcome &want) {
     if (bits(got.sunrise) != bits(want.sunrise) || bits(got.sunset) != bits(want.sunset)) {
         return ::testing::AssertionFailure()
-               << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
+               << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
                << want.sunrise << ", " << want.sunset;
     }
     return ::testing::AssertionSuccess();
@@ -98,7 +99,7 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
     if (std::fabs(got.sunrise - want.sunrise) > second ||
         std::fabs(got.sunset - want.sunset) > second) {
         return ::testing::AssertionFailure()
-               << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
+               << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
                << want.sunrise << ", " << want.sunset;
     }
     return ::testing::AssertionSuccess();
