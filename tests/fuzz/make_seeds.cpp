@@ -29,6 +29,7 @@ using ebbon_fuzz::float_from_bits;
 const float nan_f = std::numeric_limits<float>::quiet_NaN();
 const float inf_f = std::numeric_limits<float>::infinity();
 const float tiny_f = std::numeric_limits<float>::denorm_min();
+const float snan_f = std::numeric_limits<float>::signaling_NaN();
 
 std::string out_dir;
 int written = 0;
@@ -202,6 +203,9 @@ int main(int argc, char **argv) {
         {"station-subnormal", {tiny_f, -tiny_f, tiny_f, -tiny_f, tiny_f, 0.0f, 0.0f}},
         {"station-negative-zero", {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f}},
         {"station-sun-fields-nan", {35.0f, 30.0f, 135.0f, 0.0f, 0.0f, nan_f, -nan_f}},
+        // Signalling NaNs, which even a value-preserving rewrite of a field
+        // (x * 1) would turn into quiet ones.
+        {"station-signalling-nan", {snan_f, snan_f, snan_f, snan_f, snan_f, snan_f, snan_f}},
     };
     for (const auto &s : stations) {
         call_blocks c = full_day({2024, 3, 1}, 0.0f, 0.0f, 0.0f, 0.0f);
