@@ -1,0 +1,77 @@
+// ebbon.cpp - the module's one export: tide heights for every minute of a
+// local day (zone time UTC+9) and the day's sunrise and sunset.
+#include "ebbon.h"
+
+#include "entry/entry.h"
+#include "sun/sun.h"
+#include "tide/tide.h"
+
+// On ELF targets the export is the one symbol with default visibility; the
+// Windows DLL names its exports in a module-definition file instead.
+#if defined(_WIN32)
+#define EBBON_EXPORT
+#else
+#define EBBON_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace eb {
+
+double amplitude[constituent_count];
+double phase_lag[constituent_count];
+double station_longitude = 0.0;
+
+}  // namespace eb
+
+// ebbon - predict one station-day.
+//
+//   date        year, month, day of the local day
+//   station     lat_deg, lat_min, lon_deg, lon_min (degrees and minutes,
+//               north and east positive, minutes with the sign of the
+//               degrees) and mean_level in; sunrise and sunset out, minutes
+//               after local midnight, -1440 for an event that does not occur
+//   amplitudes  60 amplitudes, height unit
+//   phase_lags  60 phase lags, degrees
+//   heights     out: 1440 heights, element 60 * hour + minute
+//
+// The steps, in order: widen the harmonic constants; the speeds; position,
+// mean level and station_longitude; the day of the year; the astronomical
+// arguments and basic nodal factors; the nodal factors of all constituents;
+// the phase arguments at local midnight; the heights; sunrise and sunset.
+extern "C" EBBON_EXPORT void EBBON_CALL
+ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
+      const float *phase_lags, float *heights) {
+    using namespace eb;
+    const int32_t year = date->year;
+    const int32_t month = date->month;
+    const int32_t day = date->day;
+
+    for (int i = 0; i < constituent_count; ++i) {
+        amplitude[i] = static_cast<double>(amplitudes[i]);
+        phase_lag[i] = static_cast<double>(phase_lags[i]);
+    }
+
+    compute_speeds();
+
+    const double latitude =
+        static_cast<double>(station->lat_deg) + static_cast<double>(station->lat_min) / 60.0;
+    const double longitude =
+        static_cast<double>(station->lon_deg) + static_cast<double>(station->lon_min) / 60.0;
+    const double mean_level = static_cast<double>(station->mean_level);
+    station_longitude = longitude;
+
+    const int32_t day_number = day_of_year(year, month, day);
+
+    const astro_arguments a = astronomical_arguments(year, day_number);
+    basic_node_factors(a.n, a.p);
+    assign_node_factors();
+    phase_arguments(a.s, a.h, a.p, longitude);
+
+    synthesize_heights(mean_level, heights);
+
+    sun_date.year = year;
+    sun_date.month = month;
+    sun_date.day = day;
+    sun_clock_times(&sun_date, latitude, longitude, &sunrise_clock, &sunset_clock);
+    station->sunrise = clock_minutes(sunrise_clock);
+    station->sunset = clock_minutes(sunset_clock);
+}

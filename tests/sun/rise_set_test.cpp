@@ -1,0 +1,175 @@
+// Sunrise and sunset search: clock times of known days, missing events,
+// truncation, and the bounds of the refinement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "sun/sun.h"
+
+namespace {
+
+struct clock_case {
+    const char *label;
+    int32_t year, month, day;
+    double latitude, longitude;  // degrees
+    eb::sun_clock rise, set;     // zone time UTC+9
+    float rise_minutes, set_minutes;
+};
+
+const clock_case known_days[] = {
+    {"equator, March equinox", 2013, 3, 20, 0.0, 135.0, {6, 4, 1}, {18, 11, 4}, 364.01666f, 1091.0667f},
+    {"35 N, December solstice", 2013, 12, 21, 35.0, 135.0, {7, 3, 37}, {16, 52, 27}, 423.61667f, 1012.45f},
+    {"70 N, midnight sun", 2013, 6, 21, 70.0, 135.0, {-24, 0, 0}, {-24, 0, 0}, -1440.0f, -1440.0f},
+    {"70 N, polar night", 2013, 12, 21, 70.0, 135.0, {-24, 0, 0}, {-24, 0, 0}, -1440.0f, -1440.0f},
+    {"67 N, rise without set", 2013, 6, 1, 67.0, 135.0, {0, 19, 55}, {-24, 0, 0}, 19.916666f, -1440.0f},
+    {"60 N at 0 E, set before rise", 2013, 3, 20, 60.0, 0.0, {15, 0, 52}, {3, 12, 57}, 900.86667f, 192.95f},
+    {"equator at 135 W, two rises", 2013, 4, 2, 0.0, -135.0, {23, 59, 54}, {12, 7, 16}, 1439.9f, 727.26666f},
+};
+
+void expect_clock(const eb::sun_clock &got, const eb::sun_clock &want, const char *what,
+                  const char *label) {
+    EXPECT_TRUE(got.hour == want.hour && got.minute == want.minute && got.second == want.second)
+        << label << " " << what << ": got " << got.hour << ":" << got.minute << ":" << got.second
+        << " want " << want.hour << ":" << want.minute << ":" << want.second;
+}
+
+}  // namespace
+
+TEST(sun_clock_times, known_days) {
+    for (const clock_case &c : known_days) {
+        const ebbon_date date{c.year, c.month, c.day};
+        eb::sun_clock rise{99, 99, 99}, set{99, 99, 99};
+        eb::sun_clock_times(&date, c.latitude, c.longitude, &rise, &set);
+        expect_clock(rise, c.rise, "sunrise", c.label);
+        expect_clock(set, c.set, "sunset", c.label);
+    }
+}
+
+TEST(sun_times, minutes_after_midnight) {
+    for (const clock_case &c : known_days) {
+        float rise = 0.0f, set = 0.0f;
+        eb::sun_times(&c.year, &c.month, &c.day, &c.latitude, &c.longitude, &rise, &set);
+        EXPECT_NEAR(rise, c.rise_minutes, 2e-4) << c.label;
+        EXPECT_NEAR(set, c.set_minutes, 2e-4) << c.label;
+        EXPECT_EQ(eb::sun_date.year, c.year);
+        EXPECT_EQ(eb::sun_date.day, c.day);
+    }
+}
+
+TEST(clock_minutes, single_precision_rule) {
+    EXPECT_EQ(eb::clock_minutes({5, 12, 30}), 312.5f);
+    EXPECT_EQ(eb::clock_minutes({-24, 0, 0}), -1440.0f);
+    EXPECT_EQ(eb::clock_minutes({6, 4, 1}), 364.0f + 1.0f / 60.0f);
+}
+
+TEST(day_fraction_to_clock, truncates_without_carry) {
+    struct { double fraction; int32_t h, m, s; } cases[] = {
+        {-1.0, -24, 0, 0},
+        {0.0, 0, 0, 0},
+        {0.5, 12, 0, 0},
+        {(6.0 * 3600.0 + 59.0 * 60.0 + 59.9) / 86400.0, 6, 59, 59},  // no second 60
+        {std::nextafter(1.0, 0.0), 23, 59, 59},
+    };
+    for (const auto &c : cases) {
+        const eb::calendar_time t = eb::day_fraction_to_clock(c.fraction);
+        EXPECT_EQ(t.hours, c.h) << c.fraction;
+        EXPECT_EQ(t.minutes, c.m) << c.fraction;
+        EXPECT_EQ(t.seconds, c.s) << c.fraction;
+    }
+    const eb::calendar_time nan_clock =
+        eb::day_fraction_to_clock(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(nan_clock.hours, INT32_MIN);
+}
+
+// Neighbouring days give sunrises about a minute apart, across the leap day
+// and across the year end (where the first nine hours are UT hours of the
+// previous year).
+TEST(sun_times, no_jump_at_leap_day_or_year_end) {
+    struct { int32_t y1, m1, d1, y2, m2, d2; } pairs[] = {
+        {2012, 2, 29, 2012, 3, 1}, {2012, 12, 31, 2013, 1, 1}, {2013, 2, 28, 2013, 3, 1},
+        {2023, 12, 31, 2023, 13, 1},
+    };
+    for (const auto &p : pairs) {
+        const double lat = 35.0, lon = 135.0;
+        float r1, s1, r2, s2;
+        eb::sun_times(&p.y1, &p.m1, &p.d1, &lat, &lon, &r1, &s1);
+        eb::sun_times(&p.y2, &p.m2, &p.d2, &lat, &lon, &r2, &s2);
+        EXPECT_LT(std::fabs(r2 - r1), 1.5f) << p.y1 << "-" << p.m1 << "-" << p.d1;
+        EXPECT_LT(std::fabs(s2 - s1), 1.5f) << p.y1 << "-" << p.m1 << "-" << p.d1;
+    }
+}
+
+// A bracket whose ends have equal values (here: the same hour twice) returns
+// its lower end instead of dividing 0 by 0.
+TEST(refine_crossing, equal_end_values_return_the_lower_end) {
+    const eb::site_position site{0.6, 2.3};
+    int steps = -1;
+    const double r = eb::refine_crossing_counted(2013, 3, 20, site, -0.9 * eb::sun_deg_to_rad,
+                                                 {-3.0, 0.0}, {-3.0, 0.0}, &steps);
+    EXPECT_EQ(r, -3.0);
+    EXPECT_EQ(steps, 0);
+}
+
+// A NaN position makes every value NaN; the step bound ends the refinement.
+TEST(refine_crossing, nan_values_stop_at_the_step_bound) {
+    const eb::site_position site{std::numeric_limits<double>::quiet_NaN(), 2.3};
+    int steps = 0;
+    const double r = eb::refine_crossing_counted(2013, 3, 20, site, 0.0, {-3.0, 0.0}, {-2.0, 0.0},
+                                                 &steps);
+    EXPECT_TRUE(std::isnan(r));
+    EXPECT_EQ(steps, eb::refine_step_limit);
+}
+
+// Steps taken by the false-position refinement over every latitude from
+// 89 S to 89 N and a day in every week of a year, at three longitudes: the
+// slowest crossings (shallow, near the polar circles) stay far below the
+// step bound.
+TEST(refine_crossing, step_counts_stay_far_below_the_bound) {
+    int most = 0, total = 0, crossings = 0;
+    for (int lat = -89; lat <= 89; ++lat) {
+        for (double lon : {-135.0, 0.0, 135.0}) {
+            for (int32_t day = 1; day <= 365; day += 7) {
+                const eb::site_position site{lat * eb::sun_deg_to_rad, lon * eb::sun_deg_to_rad};
+                const double target = -0.9 * eb::sun_deg_to_rad;
+                for (int i = 0; i < 24; ++i) {
+                    const double x1 = i - 9.0, x2 = i - 9.0 + 1.0;
+                    const double f1 = eb::altitude_offset(2013, 1, day, site, target, x1);
+                    const double f2 = eb::altitude_offset(2013, 1, day, site, target, x2);
+                    if (f1 * f2 > 0.0) continue;
+                    int steps = 0;
+                    eb::refine_crossing_counted(2013, 1, day, site, target, {x1, f1}, {x2, f2},
+                                                &steps);
+                    most = std::max(most, steps);
+                    total += steps;
+                    ++crossings;
+                }
+            }
+        }
+    }
+    std::printf("refine_crossing: %d crossings, mean %.2f steps, most %d (bound %d)\n", crossings,
+                static_cast<double>(total) / crossings, most, eb::refine_step_limit);
+    EXPECT_LE(most * 4, eb::refine_step_limit);
+}
+
+TEST(scan_crossings, nan_position_finds_nothing) {
+    const eb::site_position site{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    const eb::rise_set_fractions f = eb::scan_crossings(2013, 3, 20, site, 0.0, 9.0);
+    EXPECT_EQ(f.rise, -1.0);
+    EXPECT_EQ(f.set, -1.0);
+}
+
+TEST(rise_set_low, twilight_is_earlier_and_later) {
+    eb::calendar_time date{};
+    date.years_since_1900 = 113;
+    date.months_since_january = 2;
+    date.day_of_month = 20;
+    const eb::rise_set_fractions sun = eb::rise_set(date, {35.0, 135.0}, 9.0);
+    const eb::rise_set_fractions twilight = eb::rise_set_low(date, {35.0, 135.0}, 9.0);
+    EXPECT_LT(twilight.rise, sun.rise);
+    EXPECT_GT(twilight.set, sun.set);
+    // About 27 minutes of twilight at 35 degrees in March.
+    EXPECT_NEAR((sun.rise - twilight.rise) * 1440.0, 27.0, 4.0);
+}

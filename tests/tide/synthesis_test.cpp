@@ -1,0 +1,89 @@
+// Phase arguments and the minute heights, through the export.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ebbon.h"
+#include "tide/tide.h"
+
+namespace {
+
+struct day_setup {
+    ebbon_date date{2024, 3, 1};
+    ebbon_station station{35.0f, 30.0f, 135.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float amplitudes[60] = {};
+    float phase_lags[60] = {};
+    float heights[1440];
+    void run() { ebbon(&date, &station, amplitudes, phase_lags, heights); }
+};
+
+}  // namespace
+
+// S2 alone at 135 E: its phase argument is 2 * 135 - 9 * 30 = 0 exactly, so
+// the heights are cos(30 t degrees) with the module's 3.141592654.
+TEST(synthesis, s2_alone) {
+    day_setup d;
+    d.amplitudes[eb::idx_s2] = 1.0f;
+    d.run();
+    EXPECT_EQ(eb::phase_arg[eb::idx_s2], 0.0);
+    EXPECT_EQ(d.heights[0], 1.0f);
+    EXPECT_EQ(d.heights[360], -1.0f);
+    EXPECT_EQ(d.heights[720], 1.0f);
+    EXPECT_NEAR(d.heights[180], -2.05e-10, 0.01e-10);
+    // 23:59, not 24:00: cos(719.5 degrees).
+    EXPECT_NEAR(d.heights[1439], std::cos(0.5 * 3.141592654 / 180.0), 1e-7);
+    EXPECT_LT(d.heights[1439], 1.0f);
+
+    d.phase_lags[eb::idx_s2] = 90.0f;
+    d.run();
+    EXPECT_EQ(d.heights[180], 1.0f);
+}
+
+TEST(synthesis, zero_amplitudes_give_the_mean_level) {
+    day_setup d;
+    d.station.mean_level = 123.456f;
+    for (float &lag : d.phase_lags) lag = 77.0f;
+    d.run();
+    for (int m = 0; m < 1440; ++m) {
+        ASSERT_EQ(d.heights[m], 123.456f) << m;
+    }
+}
+
+TEST(synthesis, longitude_zero_drops_the_longitude_term) {
+    day_setup d;
+    d.station.lon_deg = 0.0f;
+    d.run();
+    EXPECT_EQ(eb::phase_arg[eb::idx_s2], -9.0 * 30.0);
+    EXPECT_EQ(eb::phase_arg[eb::idx_s1], 180.0 - 9.0 * 15.0);
+}
+
+// One not-a-number constant spoils every height, even with amplitude 0.
+TEST(synthesis, not_a_number_spreads_to_every_height) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct { const char *label; int amp_index; int lag_index; bool mean; } cases[] = {
+        {"nan amplitude", 30, -1, false},
+        {"nan phase lag of a zero amplitude", -1, 7, false},
+        {"nan mean level", -1, -1, true},
+    };
+    for (const auto &c : cases) {
+        day_setup d;
+        d.amplitudes[eb::idx_m2] = 50.0f;
+        if (c.amp_index >= 0) d.amplitudes[c.amp_index] = nan;
+        if (c.lag_index >= 0) d.phase_lags[c.lag_index] = nan;
+        if (c.mean) d.station.mean_level = nan;
+        d.run();
+        for (int m = 0; m < 1440; ++m) {
+            ASSERT_TRUE(std::isnan(d.heights[m])) << c.label << " minute " << m;
+        }
+    }
+}
+
+TEST(synthesis, phase_arguments_are_not_reduced) {
+    day_setup d;
+    d.run();
+    int beyond_360 = 0;
+    for (double v : eb::phase_arg) beyond_360 += std::fabs(v) > 360.0;
+    EXPECT_GT(beyond_360, 30);
+}
