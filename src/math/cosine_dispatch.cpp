@@ -5,12 +5,12 @@
 // registers on a context switch; a form is used only when both say yes.
 #include "math/cosine.h"
 
-#include "math/cosine_avx2.h"
-#include "math/cosine_avx512.h"
-#include "math/cosine_parts.h"
-#include "math/cosine_sse2.h"
+#include <cstdint>
 
-#if defined(EBBON_HAVE_AVX2_COSINE) || defined(EBBON_HAVE_AVX512_COSINE)
+#include "math/cosine_forms.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define EBBON_X86 1
 #include <cpuid.h>
 #endif
 
@@ -24,7 +24,7 @@ constexpr unsigned path_unknown = 0xffu;
 unsigned available_mask = path_unknown;
 cos_path active = cos_path_scalar;
 
-#if defined(EBBON_HAVE_AVX2_COSINE) || defined(EBBON_HAVE_AVX512_COSINE)
+#if defined(EBBON_X86)
 // Extended control register 0: which register states the OS saves.
 uint64_t read_xcr0() {
     uint32_t lo = 0;
@@ -36,10 +36,10 @@ uint64_t read_xcr0() {
 
 unsigned detect() {
     unsigned mask = 1u << cos_path_scalar;
-#if defined(EBBON_HAVE_SSE2_COSINE)
-    mask |= 1u << cos_path_sse2;  // part of every x86-64 and of the 32-bit baseline
-#endif
-#if defined(EBBON_HAVE_AVX2_COSINE) || defined(EBBON_HAVE_AVX512_COSINE)
+    if (cos_sse2_built) {
+        mask |= 1u << cos_path_sse2;  // part of every x86-64 and of the 32-bit baseline
+    }
+#if defined(EBBON_X86)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
         return mask;
@@ -55,16 +55,12 @@ unsigned detect() {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     const bool avx2 = (ebx >> 5) & 1u;
     const bool avx512f = (ebx >> 16) & 1u;
-#if defined(EBBON_HAVE_AVX2_COSINE)
-    if (avx2 && ymm_state) {
+    if (cos_avx2_built && avx2 && ymm_state) {
         mask |= 1u << cos_path_avx2;
     }
-#endif
-#if defined(EBBON_HAVE_AVX512_COSINE)
-    if (avx512f && zmm_state) {
+    if (cos_avx512_built && avx512f && zmm_state) {
         mask |= 1u << cos_path_avx512;
     }
-#endif
 #endif
     return mask;
 }
@@ -87,36 +83,6 @@ void cos_array_scalar(const double* x, double* y, int n) {
         y[i] = cos_kernel(x[i]);
     }
 }
-
-#if defined(EBBON_HAVE_SSE2_COSINE)
-void cos_array_sse2(const double* x, double* y, int n) {
-    int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        _mm_storeu_pd(y + i, cos_sse2(_mm_loadu_pd(x + i)));
-    }
-    cos_array_scalar(x + i, y + i, n - i);
-}
-#endif
-
-#if defined(EBBON_HAVE_AVX2_COSINE)
-EB_TARGET_AVX2 void cos_array_avx2(const double* x, double* y, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        _mm256_storeu_pd(y + i, cos_avx2(_mm256_loadu_pd(x + i)));
-    }
-    cos_array_scalar(x + i, y + i, n - i);
-}
-#endif
-
-#if defined(EBBON_HAVE_AVX512_COSINE)
-EB_TARGET_AVX512 void cos_array_avx512(const double* x, double* y, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        _mm512_storeu_pd(y + i, cos_avx512(_mm512_loadu_pd(x + i)));
-    }
-    cos_array_scalar(x + i, y + i, n - i);
-}
-#endif
 
 }  // namespace
 
@@ -161,16 +127,10 @@ bool cos_force_path(cos_path path) {
 
 void cos_array(const double* x, double* y, int n) {
     switch (cos_active_path()) {
-#if defined(EBBON_HAVE_AVX512_COSINE)
         case cos_path_avx512: cos_array_avx512(x, y, n); return;
-#endif
-#if defined(EBBON_HAVE_AVX2_COSINE)
         case cos_path_avx2: cos_array_avx2(x, y, n); return;
-#endif
-#if defined(EBBON_HAVE_SSE2_COSINE)
         case cos_path_sse2: cos_array_sse2(x, y, n); return;
-#endif
-        default: cos_array_scalar(x, y, n); return;
+        case cos_path_scalar: cos_array_scalar(x, y, n); return;
     }
 }
 

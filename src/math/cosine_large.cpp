@@ -4,6 +4,7 @@
 // done in 32-bit integer pieces so that it gives the same bits on 32- and
 // 64-bit builds.  Only doubles of 2^20 and more come here.
 #include "math/cosine.h"
+#include "math/cosine_lanes.h"
 #include "math/cosine_parts.h"
 
 namespace eb {
@@ -105,7 +106,7 @@ reduced_arg reduce_large(double ax) {
 
     // n mod 4 in the top two bits; the fraction f in the 190 below, which
     // move up to fill g (g[5] most significant).
-    int32_t quadrant = static_cast<int32_t>(p[5] >> 30);
+    uint32_t quadrant = p[5] >> 30;
     uint32_t g[6];
     for (int32_t i = 5; i > 0; --i) {
         g[i] = (p[i] << 2) | (p[i - 1] >> 30);
@@ -114,7 +115,7 @@ reduced_arg reduce_large(double ax) {
     // f >= 1/2: take f - 1 instead, and n + 1.
     const bool negative = (g[5] >> 31) != 0;
     if (negative) {
-        quadrant = (quadrant + 1) & 3;
+        quadrant = (quadrant + 1u) & 3u;
         uint64_t borrow = 1;  // two's complement: invert and add one
         for (int32_t i = 0; i < 6; ++i) {
             const uint64_t t = static_cast<uint64_t>(~g[i]) + borrow;
@@ -167,14 +168,17 @@ reduced_arg reduce_large(double ax) {
 }
 
 double cos_kernel(double x) {
-    const double ax = abs_bits(x);
+    const double ax = abs_lanes(x);
     if (ax < cos_medium_limit) {
-        return cos_from_reduced(reduce_medium(ax));
+        double hi, lo;
+        const uint64_t n = reduce_medium(ax, hi, lo);
+        return cos_reduced(hi, lo, n);
     }
     if (!(ax <= 1.7976931348623157e308)) {
         return x - x;  // NaN for NaN and for +-infinity
     }
-    return cos_from_reduced(reduce_large(ax));
+    const reduced_arg r = reduce_large(ax);
+    return cos_reduced(r.hi, r.lo, static_cast<uint64_t>(r.quadrant));
 }
 
 }  // namespace eb

@@ -1,5 +1,4 @@
-// cosine_parts.h - constants and scalar steps of the cosine kernel, shared
-// by the scalar form and, as the reference for every lane, the vector forms.
+// cosine_parts.h - method, accuracy and constants of the cosine kernel.
 //
 // Method
 //   1. cos is even: work on ax = |x|.
@@ -39,7 +38,8 @@
 //
 // Same bits everywhere: only IEEE double +, -, * in the written order, so
 // the build must keep -ffp-contract=off and SSE2 arithmetic (no x87, no
-// FMA); the vector forms repeat exactly these steps lane by lane.
+// FMA).  The steps are written once, in cosine_lanes.h, for a double and
+// for vectors of 2, 4 and 8 doubles alike.
 #ifndef EBBON_MATH_COSINE_PARTS_H
 #define EBBON_MATH_COSINE_PARTS_H
 
@@ -87,74 +87,14 @@ EB_EXACT_DOUBLE(sin_s6, 1.5895433268516432e-10, 0x3de5d8b558ce6a97);
 constexpr int two_over_pi_words = 40;
 extern const uint32_t two_over_pi_bits[two_over_pi_words];
 
-// A reduced argument: |x| = n*pi/2 + (hi + lo), quadrant = n mod 4.
+// Large reduction for 2^20 <= |x| < infinity (cosine_large.cpp):
+// |x| = n*pi/2 + (hi + lo), n mod 4 in quadrant.
 struct reduced_arg {
     double hi;
     double lo;
-    int32_t quadrant;
+    uint32_t quadrant;
 };
-
-// Medium reduction for 0 <= ax < 2^20 (step 2 above).
-inline reduced_arg reduce_medium(double ax) {
-    const double shifted = ax * cos_two_over_pi + cos_round_shift;
-    const double fn = shifted - cos_round_shift;
-    const double a = ax - fn * cos_pio2_1;
-    const double b = fn * cos_pio2_2;
-    const double c = fn * cos_pio2_3;
-    const double d = fn * cos_pio2_4;
-    // s + e1 = a - b exactly.
-    const double s = a - b;
-    const double sb = s - a;
-    const double e1 = (a - (s - sb)) - (b + sb);
-    // t + e2 = s - c exactly.
-    const double t = s - c;
-    const double tb = t - s;
-    const double e2 = (s - (t - tb)) - (c + tb);
-    const double tail = (e1 + e2) - d;
-    const double hi = t + tail;
-    const double lo = (t - hi) + tail;
-    const int32_t quadrant =
-        static_cast<int32_t>(std::bit_cast<uint64_t>(shifted) & 3u);
-    return {hi, lo, quadrant};
-}
-
-// Large reduction for 2^20 <= ax < infinity (cosine_large.cpp).
 reduced_arg reduce_large(double ax);
-
-// cos(hi + lo) for |hi + lo| <= 0.7854.
-inline double cos_poly(double hi, double lo) {
-    const double z = hi * hi;
-    const double hz = 0.5 * z;
-    const double p =
-        cos_c1 + z * (cos_c2 + z * (cos_c3 + z * (cos_c4 + z * (cos_c5 + z * cos_c6))));
-    const double w = 1.0 - hz;
-    return w + (((1.0 - w) - hz) + (z * (z * p) - hi * lo));
-}
-
-// sin(hi + lo) for |hi + lo| <= 0.7854.
-inline double sin_poly(double hi, double lo) {
-    const double z = hi * hi;
-    const double hz = 0.5 * z;
-    const double v = z * hi;
-    const double p = sin_s2 + z * (sin_s3 + z * (sin_s4 + z * (sin_s5 + z * sin_s6)));
-    return hi + (v * sin_s1 + (v * (z * p) + lo * (1.0 - hz)));
-}
-
-// cos of n*pi/2 + (hi + lo) from the quadrant n mod 4.
-inline double cos_from_reduced(reduced_arg r) {
-    const double v = (r.quadrant & 1) ? sin_poly(r.hi, r.lo) : cos_poly(r.hi, r.lo);
-    return ((r.quadrant + 1) & 2) ? -v : v;
-}
-
-// |x| by clearing the sign bit, as the vector forms do.
-inline double abs_bits(double x) {
-    return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & 0x7fffffffffffffffULL);
-}
-
-// The scalar kernel for |x| < 2^20; the rest goes to cos_kernel().
-inline double cos_medium(double x) {
-    return cos_from_reduced(reduce_medium(abs_bits(x)));
-}
 
 }  // namespace eb
 
