@@ -9,8 +9,7 @@
 
 #include "math/cosine_forms.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define EBBON_X86 1
+#if defined(EBBON_COS_FORMS)
 #include <cpuid.h>
 #endif
 
@@ -24,7 +23,7 @@ constexpr unsigned path_unknown = 0xffu;
 unsigned available_mask = path_unknown;
 cos_path active = cos_path_scalar;
 
-#if defined(EBBON_X86)
+#if defined(EBBON_COS_FORMS)
 // Extended control register 0: which register states the OS saves.
 uint64_t read_xcr0() {
     uint32_t lo = 0;
@@ -36,10 +35,8 @@ uint64_t read_xcr0() {
 
 unsigned detect() {
     unsigned mask = 1u << cos_path_scalar;
-    if (cos_sse2_built) {
-        mask |= 1u << cos_path_sse2;  // part of every x86-64 and of the 32-bit baseline
-    }
-#if defined(EBBON_X86)
+#if defined(EBBON_COS_FORMS)
+    mask |= 1u << cos_path_sse2;  // part of every x86-64 and of the 32-bit baseline
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
         return mask;
@@ -55,10 +52,10 @@ unsigned detect() {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     const bool avx2 = (ebx >> 5) & 1u;
     const bool avx512f = (ebx >> 16) & 1u;
-    if (cos_avx2_built && avx2 && ymm_state) {
+    if (avx2 && ymm_state) {
         mask |= 1u << cos_path_avx2;
     }
-    if (cos_avx512_built && avx512f && zmm_state) {
+    if (avx512f && zmm_state) {
         mask |= 1u << cos_path_avx512;
     }
 #endif
@@ -127,10 +124,12 @@ bool cos_force_path(cos_path path) {
 
 void cos_array(const double* x, double* y, int n) {
     switch (cos_active_path()) {
+#if defined(EBBON_COS_FORMS)
         case cos_path_avx512: cos_array_avx512(x, y, n); return;
         case cos_path_avx2: cos_array_avx2(x, y, n); return;
         case cos_path_sse2: cos_array_sse2(x, y, n); return;
-        case cos_path_scalar: cos_array_scalar(x, y, n); return;
+#endif
+        default: cos_array_scalar(x, y, n); return;
     }
 }
 

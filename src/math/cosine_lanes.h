@@ -1,9 +1,11 @@
 // cosine_lanes.h - the steps of the cosine kernel (cosine_parts.h), written
 // once for a lane type V: a double, or a vector of 2, 4 or 8 doubles
-// (__m128d, __m256d, __m512d, on which GCC and Clang define +, -, *, the
-// bitwise operators, comparisons and ?: lane by lane, with a double operand
-// standing for every lane).  Every lane therefore goes through exactly the
-// operations of the scalar form, in the same order, and gives its bits.
+// (__m128d, __m256d, __m512d, on which GCC and Clang define +, -, * and the
+// bitwise operators lane by lane, with a scalar operand standing for every
+// lane).  Every lane therefore goes through exactly the operations of the
+// scalar form, in the same order, and gives its bits.  Only the choice of a
+// lane (which polynomial, whether to take the slow path) is written per
+// register width.
 //
 // Everything here has internal linkage: each file that includes it gets its
 // own copy, compiled for that file's processor (the AVX2 and AVX-512 files
@@ -23,52 +25,100 @@
 
 #define EB_LANES_INLINE inline __attribute__((always_inline))
 
+// A register pair passed between inline functions is no interface: the
+// note that its calling convention differs by processor does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace eb {
 namespace {
 
-#if defined(__SSE2__)
-typedef unsigned long long u64x2 __attribute__((vector_size(16)));
-#endif
-#if defined(__AVX__)
-typedef unsigned long long u64x4 __attribute__((vector_size(32)));
-#endif
-#if defined(__AVX512F__)
-typedef unsigned long long u64x8 __attribute__((vector_size(64)));
-#endif
-
-// The unsigned 64-bit lane type that matches V (only used in decltype).
-inline uint64_t bits_type(double) { return 0; }
-#if defined(__SSE2__)
-inline u64x2 bits_type(__m128d) { return u64x2{}; }
-#endif
-#if defined(__AVX__)
-inline u64x4 bits_type(__m256d) { return u64x4{}; }
-#endif
-#if defined(__AVX512F__)
-inline u64x8 bits_type(__m512d) { return u64x8{}; }
-#endif
+// The unsigned 64-bit lane type that matches V: uint64_t for a double, a
+// vector of as many unsigned 64-bit lanes for a vector.
+template <int bytes>
+struct u64_lanes {
+    typedef unsigned long long type __attribute__((vector_size(bytes)));
+};
+template <>
+struct u64_lanes<8> {
+    typedef uint64_t type;
+};
 template <class V>
-using lane_bits = decltype(bits_type(V()));
+using lane_bits = typename u64_lanes<static_cast<int>(sizeof(V))>::type;
 
 template <class V>
 constexpr int lane_count = static_cast<int>(sizeof(V) / sizeof(double));
 
-// True when every lane of ax is below 2^20 (false for NaN lanes).
-EB_LANES_INLINE bool all_medium(double ax) { return ax < cos_medium_limit; }
+// Per lane: odd n takes s, even n takes c (n = the bits of the shifted
+// product); the plain form for a double and for register pairs.
+template <class U, class V>
+EB_LANES_INLINE V pick_by_parity(U n, V s, V c) {
+    return ((n & 1u) != 0) ? s : c;
+}
 #if defined(__SSE2__)
-EB_LANES_INLINE bool all_medium(__m128d ax) {
-    return _mm_movemask_pd(_mm_cmplt_pd(ax, _mm_set1_pd(cos_medium_limit))) == 0x3;
+EB_LANES_INLINE __m128d pick_by_parity(u64_lanes<16>::type n, __m128d s, __m128d c) {
+    const __m128i odd_high = _mm_srai_epi32(_mm_slli_epi64(reinterpret_cast<__m128i>(n), 63), 31);
+    const __m128d odd = _mm_castsi128_pd(_mm_shuffle_epi32(odd_high, _MM_SHUFFLE(3, 3, 1, 1)));
+    return _mm_or_pd(_mm_and_pd(odd, s), _mm_andnot_pd(odd, c));
 }
 #endif
-#if defined(__AVX__)
-EB_LANES_INLINE bool all_medium(__m256d ax) {
-    return _mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(cos_medium_limit), _CMP_LT_OQ)) ==
-           0xf;
+#if defined(__AVX2__)
+EB_LANES_INLINE __m256d pick_by_parity(u64_lanes<32>::type n, __m256d s, __m256d c) {
+    return _mm256_blendv_pd(c, s, _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63)));
 }
 #endif
 #if defined(__AVX512F__)
-EB_LANES_INLINE bool all_medium(__m512d ax) {
-    return _mm512_cmp_pd_mask(ax, _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ) == 0xff;
+EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d c) {
+    return _mm512_mask_blend_pd(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1)), c, s);
+}
+#endif
+
+// Per lane: the medium reduction holds, ax < 2^20 and z >= n * 2^-56, i.e.
+// |r| >= 2^-28 sqrt(n) (false for NaN).  True when it holds in every lane.
+EB_LANES_INLINE bool medium_holds(double ax, double z, double fn) {
+    return ax < cos_medium_limit && z >= fn * cos_tiny_remainder;
+}
+#if defined(__SSE2__)
+EB_LANES_INLINE bool medium_holds(__m128d ax, __m128d z, __m128d fn) {
+    const __m128d in_range = _mm_cmplt_pd(ax, _mm_set1_pd(cos_medium_limit));
+    const __m128d large_r = _mm_cmpge_pd(z, _mm_mul_pd(fn, _mm_set1_pd(cos_tiny_remainder)));
+    return _mm_movemask_pd(_mm_and_pd(in_range, large_r)) == 0x3;
+}
+#endif
+#if defined(__AVX__)
+EB_LANES_INLINE bool medium_holds(__m256d ax, __m256d z, __m256d fn) {
+    const __m256d in_range = _mm256_cmp_pd(ax, _mm256_set1_pd(cos_medium_limit), _CMP_LT_OQ);
+    const __m256d large_r =
+        _mm256_cmp_pd(z, _mm256_mul_pd(fn, _mm256_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
+    return _mm256_movemask_pd(_mm256_and_pd(in_range, large_r)) == 0xf;
+}
+#endif
+#if defined(__AVX512F__)
+EB_LANES_INLINE bool medium_holds(__m512d ax, __m512d z, __m512d fn) {
+    const __mmask8 in_range = _mm512_cmp_pd_mask(ax, _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
+    const __mmask8 large_r = _mm512_mask_cmp_pd_mask(
+        in_range, z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
+    return large_r == 0xff;
+}
+#endif
+
+// A pair of registers per value (__m256d with SSE2 only, __m512d with AVX2
+// only): two independent halves, which the processor overlaps.
+template <class V, class H>
+EB_LANES_INLINE bool medium_holds_halves(V ax, V z, V fn) {
+    H a[2], zz[2], f[2];
+    __builtin_memcpy(a, &ax, sizeof ax);
+    __builtin_memcpy(zz, &z, sizeof z);
+    __builtin_memcpy(f, &fn, sizeof fn);
+    return medium_holds(a[0], zz[0], f[0]) & medium_holds(a[1], zz[1], f[1]);
+}
+#if defined(__SSE2__) && !defined(__AVX__)
+EB_LANES_INLINE bool medium_holds(__m256d ax, __m256d z, __m256d fn) {
+    return medium_holds_halves<__m256d, __m128d>(ax, z, fn);
+}
+#endif
+#if defined(__AVX2__) && !defined(__AVX512F__)
+EB_LANES_INLINE bool medium_holds(__m512d ax, __m512d z, __m512d fn) {
+    return medium_holds_halves<__m512d, __m256d>(ax, z, fn);
 }
 #endif
 
@@ -79,72 +129,65 @@ EB_LANES_INLINE V abs_lanes(V x) {
     return __builtin_bit_cast(V, __builtin_bit_cast(U, x) & 0x7fffffffffffffffULL);
 }
 
-// Medium reduction, 0 <= ax < 2^20: ax = n*pi/2 + (hi + lo).  Returns the
-// bits of ax*(2/pi) + 1.5*2^52, whose two lowest are n mod 4.
+// cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
+// of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  Both
+// polynomials are evaluated and each lane takes its own.
 template <class V>
-EB_LANES_INLINE lane_bits<V> reduce_medium(V ax, V& hi, V& lo) {
+EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
+    using U = lane_bits<V>;
+    const V z2 = z * z;
+    const V hz = 0.5 * z;
+    // cos(hi + lo) = w + ((1 - w) - z/2) + (z^2 P(z) - hi*lo), w = 1 - z/2,
+    // P in Estrin's scheme: (C1 + z C2) + z^2 ((C3 + z C4) + z^2 (C5 + z C6)).
+    const V pc = (cos_c1 + z * cos_c2) + z2 * ((cos_c3 + z * cos_c4) + z2 * (cos_c5 + z * cos_c6));
+    const V w = 1.0 - hz;
+    const V cv = w + (((1.0 - w) - hz) + (z2 * pc - hi * lo));
+    // sin(hi + lo) = hi + (v S1 + (v z Q(z) + lo (1 - z/2))), v = hi^3,
+    // Q = (S2 + z S3) + z^2 ((S4 + z S5) + z^2 S6).
+    const V v = z * hi;
+    const V ps = (sin_s2 + z * sin_s3) + z2 * ((sin_s4 + z * sin_s5) + z2 * sin_s6);
+    const V sv = hi + (v * sin_s1 + (v * (z * ps) + lo * (1.0 - hz)));
+    const U flip = ((n + 1u) & 2u) << 62;
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, pick_by_parity(n, sv, cv)) ^ flip);
+}
+
+// Lanes where the medium reduction does not hold, done again one by one.
+[[maybe_unused]] __attribute__((noinline)) void cos_slow_lanes(const double* x, double* y, int lanes) {
+    for (int i = 0; i < lanes; ++i) {
+        y[i] = cos_kernel(x[i]);
+    }
+}
+
+// cos of every lane.  Medium reduction (cosine_parts.h, step 2):
+// ax = n*pi/2 + (hi + lo), with a = ax - n*P1 exact, s + e1 = a - n*P2
+// exactly (a fast two-sum, exact here: either |s| < 2^-12 and a - n*P2 is
+// itself exact, or |a| > |n*P2|), lo collecting e1 - n*P3 - n*P4.
+template <class V>
+EB_LANES_INLINE V cos_lanes(V x) {
+    const V ax = abs_lanes(x);
     const V shifted = ax * cos_two_over_pi + cos_round_shift;
     const V fn = shifted - cos_round_shift;
     const V a = ax - fn * cos_pio2_1;
     const V b = fn * cos_pio2_2;
-    const V c = fn * cos_pio2_3;
-    const V d = fn * cos_pio2_4;
-    // s + e1 = a - b exactly.
     const V s = a - b;
-    const V sb = s - a;
-    const V e1 = (a - (s - sb)) - (b + sb);
-    // t + e2 = s - c exactly.
-    const V t = s - c;
-    const V tb = t - s;
-    const V e2 = (s - (t - tb)) - (c + tb);
-    const V tail = (e1 + e2) - d;
-    hi = t + tail;
-    lo = (t - hi) + tail;
-    return __builtin_bit_cast(lane_bits<V>, shifted);
-}
-
-// cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, from the low bits of n:
-// cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  Both
-// polynomials are evaluated and each lane takes its own.
-template <class V>
-EB_LANES_INLINE V cos_reduced(V hi, V lo, lane_bits<V> n) {
-    using U = lane_bits<V>;
+    const V e1 = (a - s) - b;
+    const V tail = (e1 - fn * cos_pio2_3) - fn * cos_pio2_4;
+    const V hi = s + tail;
+    const V lo = (s - hi) + tail;
     const V z = hi * hi;
-    const V hz = 0.5 * z;
-    // cos(hi + lo) = w + ((1 - w) - z/2) + (z^2 P(z) - hi*lo), w = 1 - z/2.
-    const V pc =
-        cos_c1 + z * (cos_c2 + z * (cos_c3 + z * (cos_c4 + z * (cos_c5 + z * cos_c6))));
-    const V w = 1.0 - hz;
-    const V cv = w + (((1.0 - w) - hz) + (z * (z * pc) - hi * lo));
-    // sin(hi + lo) = hi + (v S1 + (v z Q(z) + lo (1 - z/2))), v = hi^3.
-    const V v = z * hi;
-    const V ps = sin_s2 + z * (sin_s3 + z * (sin_s4 + z * (sin_s5 + z * sin_s6)));
-    const V sv = hi + (v * sin_s1 + (v * (z * ps) + lo * (1.0 - hz)));
-    const V picked = ((n & 1u) != 0) ? sv : cv;
-    const U flip = ((n + 1u) & 2u) << 62;
-    return __builtin_bit_cast(V, __builtin_bit_cast(U, picked) ^ flip);
-}
-
-// cos of every lane; lanes with |x| >= 2^20, infinities and NaNs are done
-// again by cos_kernel() (large reduction or NaN).
-template <class V>
-EB_LANES_INLINE V cos_lanes(V x) {
-    const V ax = abs_lanes(x);
-    V hi, lo;
-    const lane_bits<V> n = reduce_medium(ax, hi, lo);
-    V y = cos_reduced(hi, lo, n);
-    if constexpr (lane_count<V> > 1) {
-        if (!all_medium(ax)) [[unlikely]] {
-            for (int i = 0; i < lane_count<V>; ++i) {
-                if (!(ax[i] < cos_medium_limit)) {
-                    y[i] = cos_kernel(x[i]);
-                }
-            }
+    if (!medium_holds(ax, z, fn)) [[unlikely]] {
+        if constexpr (lane_count<V> > 1) {
+            double xs[lane_count<V>], ys[lane_count<V>];
+            __builtin_memcpy(xs, &x, sizeof x);
+            cos_slow_lanes(xs, ys, lane_count<V>);
+            V y;
+            __builtin_memcpy(&y, ys, sizeof y);
+            return y;
+        } else {
+            return cos_slow(x);
         }
-    } else if (!all_medium(ax)) {
-        y = cos_kernel(x);
     }
-    return y;
+    return cos_reduced(hi, lo, z, __builtin_bit_cast(lane_bits<V>, shifted));
 }
 
 // y[i] = cos(x[i]) for i < n, lanes of V at a time, the rest one by one.

@@ -2,7 +2,10 @@
 //
 // reduce_large() is the Payne-Hanek reduction described in cosine_parts.h,
 // done in 32-bit integer pieces so that it gives the same bits on 32- and
-// 64-bit builds.  Only doubles of 2^20 and more come here.
+// 64-bit builds.  It is correct for every finite double from 0.5 on (the
+// window of 2/pi may start up to 63 bits before the binary point, where
+// the bits are zero); doubles of 2^20 and more, and medium ones with a tiny
+// remainder, come here.
 #include "math/cosine.h"
 #include "math/cosine_lanes.h"
 #include "math/cosine_parts.h"
@@ -167,18 +170,15 @@ reduced_arg reduce_large(double ax) {
     return r;
 }
 
-double cos_kernel(double x) {
+double cos_slow(double x) {
     const double ax = abs_lanes(x);
-    if (ax < cos_medium_limit) {
-        double hi, lo;
-        const uint64_t n = reduce_medium(ax, hi, lo);
-        return cos_reduced(hi, lo, n);
-    }
     if (!(ax <= 1.7976931348623157e308)) {
         return x - x;  // NaN for NaN and for +-infinity
     }
     const reduced_arg r = reduce_large(ax);
-    return cos_reduced(r.hi, r.lo, static_cast<uint64_t>(r.quadrant));
+    return cos_reduced(r.hi, r.lo, r.hi * r.hi, static_cast<uint64_t>(r.quadrant));
 }
+
+double cos_kernel(double x) { return cos_lanes(x); }
 
 }  // namespace eb

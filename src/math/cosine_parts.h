@@ -5,20 +5,24 @@
 //   2. Reduction by pi/2: ax = n*pi/2 + r, n an integer, |r| <= pi/4 (a few
 //      ulps more when ax*2/pi rounds across a half-integer), r kept as an
 //      unevaluated sum hi + lo of two doubles with |lo| <= ulp(hi)/2.
-//      - ax < 2^20 (medium): n = nearest integer to ax*(2/pi), found by
-//        adding and subtracting 1.5*2^52, whose low mantissa bits then hold
-//        n.  pi/2 = P1 + P2 + P3 + P4, P1..P3 of at most 33 significant
-//        bits, so n*P1, n*P2 and n*P3 are exact for n < 2^20, and ax - n*P1
-//        is exact (Sterbenz).  The two further subtractions are done as
-//        exact two-sums; their errors, less the rounded n*P4, form lo.  The
-//        dropped part of pi/2 (below 2^-150) and the rounding of n*P4 add
-//        less than 2^-130 absolute, against |r| > 2^-62 for every double.
-//      - ax >= 2^20 (large, cosine_large.cpp): Payne-Hanek.  ax = m*2^q
-//        with m a 53-bit integer; only the 192 bits of 2/pi that follow bit
-//        q-2 of its binary expansion matter modulo 4, so m times that
-//        window, in 32-bit integer pieces, gives n mod 4 and 190 fraction
-//        bits; the fraction, turned into a double-double and multiplied by
-//        pi/2 in double-double, gives r.  Works for every finite double.
+//      - Medium (Cody-Waite, cosine_lanes.h): n = nearest integer to
+//        ax*(2/pi), found by adding and subtracting 1.5*2^52, whose low
+//        mantissa bits then hold n.  pi/2 = P1 + P2 + P3 + P4, P1..P3 of at
+//        most 33 significant bits, so n*P1 and n*P2 are exact for n < 2^20
+//        and ax - n*P1 is exact (Sterbenz).  s = (ax - n*P1) - n*P2 with
+//        its exact error e1 (fast two-sum); lo gathers e1 - n*P3 - n*P4.
+//        The error of hi + lo is below n*2^-118 + 2^-106 absolute.  Taken
+//        when ax < 2^20 and |hi| >= 2^-28 sqrt(n), where that is below
+//        2^-77 relative; always when n = 0 (then r = ax exactly).
+//      - Otherwise (Payne-Hanek, cosine_large.cpp): ax = m*2^q with m a
+//        53-bit integer; only the 192 bits of 2/pi that follow bit q-2 of
+//        its binary expansion matter modulo 4, so m times that window, in
+//        32-bit integer pieces, gives n mod 4 and 190 fraction bits; the
+//        fraction, turned into a double-double and multiplied by pi/2 in
+//        double-double, gives r to about 2^-100 relative.  Used for every
+//        finite ax >= 2^20 and for the rare medium ax within about
+//        2^-28 sqrt(n) of a multiple of pi/2 (the closest doubles come to
+//        2^-60.9, see tests/math/cos_worst_cases.txt).
 //   3. cos(x) = cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.
 //      With z = hi^2:
 //        cos(hi + lo) ~ 1 - z/2 + z^2 (C1 + C2 z + ... + C6 z^5) - hi*lo
@@ -58,9 +62,10 @@ namespace eb {
 EB_EXACT_DOUBLE(cos_two_over_pi, 0.6366197723675814, 0x3fe45f306dc9c883);  // 2/pi
 EB_EXACT_DOUBLE(cos_round_shift, 6755399441055744.0, 0x4338000000000000);  // 1.5 * 2^52
 EB_EXACT_DOUBLE(cos_medium_limit, 1048576.0, 0x4130000000000000);         // 2^20
-EB_EXACT_DOUBLE(cos_pio2_1, 1.5707963267341256, 0x3ff921fb54400000);      // 33 bits
-EB_EXACT_DOUBLE(cos_pio2_2, 6.077100506303966e-11, 0x3dd0b4611a600000);   // 29 bits
-EB_EXACT_DOUBLE(cos_pio2_3, 2.0222662487111665e-21, 0x3ba3198a2e000000);  // 24 bits
+EB_EXACT_DOUBLE(cos_tiny_remainder, 1.3877787807814457e-17, 0x3c70000000000000);  // 2^-56
+EB_EXACT_DOUBLE(cos_pio2_1, 1.5707963267341256, 0x3ff921fb54400000);      // 31 bits
+EB_EXACT_DOUBLE(cos_pio2_2, 6.077100506303966e-11, 0x3dd0b4611a600000);   // 32 bits
+EB_EXACT_DOUBLE(cos_pio2_3, 2.0222662487111665e-21, 0x3ba3198a2e000000);  // 28 bits
 EB_EXACT_DOUBLE(cos_pio2_4, 8.4784276603689e-32, 0x397b839a252049c1);     // tail
 EB_EXACT_DOUBLE(cos_pio2_hi, 1.5707963267948966, 0x3ff921fb54442d18);     // pi/2 rounded
 EB_EXACT_DOUBLE(cos_pio2_lo, 6.123233995736766e-17, 0x3c91a62633145c07);  // pi/2 - hi
@@ -87,14 +92,18 @@ EB_EXACT_DOUBLE(sin_s6, 1.5895433268516432e-10, 0x3de5d8b558ce6a97);
 constexpr int two_over_pi_words = 40;
 extern const uint32_t two_over_pi_bits[two_over_pi_words];
 
-// Large reduction for 2^20 <= |x| < infinity (cosine_large.cpp):
-// |x| = n*pi/2 + (hi + lo), n mod 4 in quadrant.
+// Payne-Hanek reduction of a finite ax >= 0.5 (cosine_large.cpp):
+// ax = n*pi/2 + (hi + lo), n mod 4 in quadrant.
 struct reduced_arg {
     double hi;
     double lo;
     uint32_t quadrant;
 };
 reduced_arg reduce_large(double ax);
+
+// cos(x) where the medium reduction does not hold: Payne-Hanek for finite
+// x, NaN for NaN and +-infinity.
+double cos_slow(double x);
 
 }  // namespace eb
 

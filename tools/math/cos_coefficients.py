@@ -12,15 +12,18 @@ nearest doubles and the rest re-optimised around them; the error of the
 polynomial with all coefficients rounded to double is then measured on a
 dense grid.  Needs mpmath.
 
-Usage: python3 tools/math/cos_coefficients.py
+Usage: python3 tools/math/cos_coefficients.py [cos degree [sin degree]]
+(degrees in z; 5 and 5 give the six coefficients of each kernel)
 """
 import struct
+import sys
 from mpmath import mp, mpf, cos, sin, sqrt, factorial, matrix, lu_solve, fabs, log
 
 mp.dps = 80
 R = mpf("0.7854")          # pi/4 = 0.785398..., plus margin
 ZMAX = R * R
-DEG = 5                    # degree in z: six coefficients each
+DEG_COS = int(sys.argv[1]) if len(sys.argv) > 1 else 5   # degree in z
+DEG_SIN = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 
 
 def g_cos(z):              # (cos(sqrt z) - 1 + z/2) / z^2 as a series
@@ -146,8 +149,8 @@ def remez_fixed(g, w, lo, hi, deg, nfix):
         fixed.append(mpf(to_double(c[0])))
 
 
-for name, g, w in (("C", g_cos, w_cos), ("S", g_sin, w_sin)):
-    c, e = remez_fixed(g, w, mpf(0), ZMAX, DEG, 2)
+for name, g, w, deg in (("C", g_cos, w_cos, DEG_COS), ("S", g_sin, w_sin, DEG_SIN)):
+    c, e = remez_fixed(g, w, mpf(0), ZMAX, deg, 2)
     e2 = measured(g, w, c, mpf(0), ZMAX)
     print(f"{name}: minimax error 2^{float(log(e, 2)):.2f}, "
           f"with double coefficients 2^{float(log(e2, 2)):.2f}")

@@ -1,0 +1,92 @@
+// synthesis_lanes.h - the daily synthesis, written once for a lane type V
+// (a double, or 2, 4 or 8 doubles: see math/cosine_lanes.h).  The lanes are
+// neighbouring minutes of the day; each lane adds the terms of its minute
+// in the order of the plain loop, so every height keeps its bits.
+//
+// Internal linkage, as in math/cosine_lanes.h: each including file compiles
+// its own copy for its own processor.
+#ifndef EBBON_TIDE_SYNTHESIS_LANES_H
+#define EBBON_TIDE_SYNTHESIS_LANES_H
+
+#include "math/cosine_lanes.h"
+#include "tide/tide.h"
+
+namespace eb {
+namespace {
+
+// Hours after local midnight of each minute, t = minute/60 + hour, the
+// division first (computed by the compiler with the same IEEE rounding).
+struct minute_table {
+    double hours[minutes_per_day];
+};
+
+constexpr minute_table make_minute_table() {
+    minute_table t{};
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            t.hours[60 * hour + minute] =
+                static_cast<double>(minute) / 60.0 + static_cast<double>(hour);
+        }
+    }
+    return t;
+}
+
+constexpr minute_table minute_hours = make_minute_table();
+
+// The plain synthesis, one minute at a time, with the given cosine.
+//
+// At t = minute/60 + hour (hours after local midnight):
+//   x[i]    = ((speed[i]*t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad
+//   term[i] = (cos(x[i]) * node_f[i]) * amplitude[i]
+//   height  = float((E + O) + Z0),
+// E the sum of the even-indexed terms in index order, O that of the odd ones.
+template <double (*cosine)(double)>
+void synthesize_plain(double mean_level, float* heights) {
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            const double t = static_cast<double>(minute) / 60.0 + static_cast<double>(hour);
+            double even = 0.0, odd = 0.0;
+            for (int i = 0; i < constituent_count; i += 2) {
+                const double x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
+                const double x1 =
+                    ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
+                even = even + (cosine(x0) * node_f[i]) * amplitude[i];
+                odd = odd + (cosine(x1) * node_f[i + 1]) * amplitude[i + 1];
+            }
+            heights[60 * hour + minute] = static_cast<float>((even + odd) + mean_level);
+        }
+    }
+}
+
+// Each lane of h rounded to float and stored.
+template <class V>
+EB_LANES_INLINE void store_heights(float* out, V h) {
+    typedef float floats __attribute__((vector_size(sizeof(V) / 2)));
+    const floats f = __builtin_convertvector(h, floats);
+    __builtin_memcpy(out, &f, sizeof f);
+}
+
+// The same sums as synthesize_plain with cos_kernel, lane_count<V>
+// neighbouring minutes at a time; each lane adds the terms of its own
+// minute in the same order.
+template <class V>
+void synthesize_lanes(double mean_level, float* heights) {
+    static_assert(minutes_per_day % lane_count<V> == 0);
+    for (int m = 0; m < minutes_per_day; m += lane_count<V>) {
+        V t;
+        __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
+        V even = {}, odd = {};
+        for (int i = 0; i < constituent_count; i += 2) {
+            const V x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
+            const V x1 = ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
+            even = even + (cos_lanes(x0) * node_f[i]) * amplitude[i];
+            odd = odd + (cos_lanes(x1) * node_f[i + 1]) * amplitude[i + 1];
+        }
+        store_heights(heights + m, (even + odd) + mean_level);
+    }
+}
+
+}  // namespace
+}  // namespace eb
+
+#endif
