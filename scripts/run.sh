@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The main job: build the module and predict one day at the built-in example
-# station, printing hourly heights and the sun times.
+# The main job: build the command-line host and show one day at the built-in
+# example station (Apra Harbor, Guam): the tide table on stdout and the tide
+# curve as an SVG picture.  `bash scripts/run.sh 2024-03-01` picks the date;
+# without one it is today in UTC+9.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/deps.sh
-b=${EBBON_BUILD_ROOT:-$top/build}/linux
+root=${EBBON_BUILD_ROOT:-$top/build}
+b=$root/linux
 cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$b" -j "$(nproc)" --target ebbon_demo >/dev/null
-"$b/tools/ebbon_demo" "$@"
+cmake --build "$b" -j "$(nproc)" --target ebbon_cli >/dev/null
+date_args=()
+[ $# -gt 0 ] && date_args=(--date "$1")
+"$b/cli/ebbon" day "${date_args[@]}"
+"$b/cli/ebbon" plot "${date_args[@]}" --output "$root/ebbon-day.svg"
+echo
+echo "tide curve: $root/ebbon-day.svg"

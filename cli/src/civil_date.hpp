@@ -1,0 +1,38 @@
+// Calendar dates of the local day (zone time UTC+9), in the Gregorian
+// calendar, and the arithmetic the commands need on them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ebbon_cli {
+
+struct CivilDate {
+    int year;
+    int month;
+    int day;
+    friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+// Years the module's own calendar agrees with the Gregorian one.
+inline constexpr int first_year = 1901;
+inline constexpr int last_year = 2099;
+
+bool is_leap_year(int year);
+int days_in_month(int year, int month);
+
+// Days since 1970-01-01 and back.
+long days_from_civil(CivilDate d);
+CivilDate civil_from_days(long days);
+CivilDate add_days(CivilDate d, long n);
+
+// Parses YYYY-MM-DD; empty when the text is not of that form or names no
+// day of the calendar (2024-02-30, month 13).
+std::optional<CivilDate> parse_date(std::string_view text);
+std::string format_date(CivilDate d);
+
+// The current date in zone time UTC+9.
+CivilDate today_utc9();
+
+}  // namespace ebbon_cli

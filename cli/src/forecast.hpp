@@ -1,0 +1,56 @@
+// Predicted days at one station: the module's heights and sun times, and
+// the high and low waters found in them.
+#pragma once
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "civil_date.hpp"
+#include "ebbon.h"
+#include "extremes.hpp"
+#include "station.hpp"
+
+namespace ebbon_cli {
+
+// A sun event that does not occur on the local day.
+inline constexpr float no_sun_event = -1440.0f;
+
+struct TideEvent {
+    int minute;  // after local midnight, 0..1439
+    TideKind kind;
+    float height;
+};
+
+struct Day {
+    CivilDate date;
+    std::array<float, EBBON_MINUTES> heights;  // the module's output, untouched
+    float sunrise;  // minutes after local midnight, or no_sun_event
+    float sunset;
+    std::vector<TideEvent> extremes;  // in time order
+};
+
+// One call of the module for one station and local day.
+void predict(const Station& station, CivilDate date, std::array<float, EBBON_MINUTES>& heights,
+             float& sunrise, float& sunset);
+
+// Predicts days at one station.  The high and low waters of a day are found
+// with the day before and the day after in view; consecutive days share the
+// module calls.
+class Forecast {
+public:
+    explicit Forecast(const Station& station) : station_(station) {}
+    Day day(CivilDate date);
+
+private:
+    const std::array<float, EBBON_MINUTES>& heights(long day_count);
+
+    const Station& station_;
+    struct Raw {
+        std::array<float, EBBON_MINUTES> heights;
+        float sunrise, sunset;
+    };
+    std::map<long, Raw> cache_;  // by days since 1970, at most a few days
+};
+
+}  // namespace ebbon_cli

@@ -1,0 +1,50 @@
+// The printed forms of predicted days: text for people, CSV and JSON for
+// programs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forecast.hpp"
+#include "station.hpp"
+
+namespace ebbon_cli {
+
+std::string clock_hm(int minute);                   // "HH:MM"
+std::optional<std::string> clock_hms(float minutes);  // "HH:MM:SS"; empty for no event
+std::string kind_name(TideKind kind);               // "high" or "low"
+
+// `step` is the spacing of the listed heights in minutes.
+std::string day_text(const Station& station, const Day& day, int step);
+std::string day_csv(const Day& day, int step);
+std::string day_json(const Station& station, const Day& day, int step);
+
+// A sun event or a high or low water, for listings of events.
+struct Event {
+    float minute;        // after local midnight
+    std::string time;    // HH:MM for tides, HH:MM:SS for the sun
+    std::string name;    // "sunrise", "sunset", "high", "low"
+    std::optional<float> height;
+};
+std::vector<Event> day_events(const Day& day);  // in time order
+
+// Several days in turn: a header or opening, one piece per day, a closing.
+class RangeWriter {
+public:
+    enum class Format { csv, json };
+    RangeWriter(const Station& station, Format format, bool events_only, int step)
+        : station_(station), format_(format), events_only_(events_only), step_(step) {}
+    std::string begin() const;
+    std::string day(const Day& day);
+    std::string end() const;
+
+private:
+    const Station& station_;
+    Format format_;
+    bool events_only_;
+    int step_;
+    bool first_ = true;
+};
+
+}  // namespace ebbon_cli

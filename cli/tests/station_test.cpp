@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "constituents.hpp"
+#include "station.hpp"
+
+using namespace ebbon_cli;
+
+namespace {
+
+const char* const head =
+    "name = \"Test\"\n"
+    "latitude = [35, 30]\n"
+    "longitude = 135.25\n"
+    "mean_level = 10\n"
+    "units = \"cm\"\n";
+
+int index_of(const char* symbol) { return *find_constituent(symbol); }
+
+}  // namespace
+
+TEST(Constituents, SymbolsAreFoundByAnyOfTheirNames) {
+    EXPECT_EQ(constituents().size(), 60u);
+    const std::pair<const char*, int> names[] = {
+        {"Sa", 0},      {"SA", 0},   {"msf", 3},     {"MSF", 3},  {"sigma1", 6}, {"σ1", 6},
+        {"RHO1", 8},    {"M2", 30},  {"lambda2", 32}, {"LDA2", 32}, {"λ2", 32},   {"S2", 35},
+        {"MSK6", 59},
+    };
+    for (const auto& [name, index] : names) EXPECT_EQ(find_constituent(name), index) << name;
+    EXPECT_FALSE(find_constituent("M8"));
+    EXPECT_FALSE(find_constituent("M"));
+    // No two constituents answer to the same name.
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(*find_constituent(constituents()[i].symbol), i);
+}
+
+TEST(Station, PositionsGoToTheModuleFieldsAsTheModuleReadsThem) {
+    const Station st = parse_station(std::string(head) + "phase = \"local\"\n[constituents]\n", "t.toml");
+    EXPECT_EQ(st.lat_deg, 35.0f);
+    EXPECT_EQ(st.lat_min, 30.0f);
+    EXPECT_EQ(st.lon_deg, 135.0f);
+    EXPECT_EQ(st.lon_min, 15.0f);
+    EXPECT_EQ(st.mean_level, 10.0f);
+    // Decimal degrees south and west keep the sign on both parts.
+    const Station sw = parse_station(
+        "name = \"S\"\nlatitude = -33.5\nlongitude = [-70, -39.6]\nmean_level = 0.5\nunits = \"m\"\n"
+        "phase = \"local\"\n[constituents]\n",
+        "sw.toml");
+    EXPECT_EQ(sw.lat_deg, -33.0f);
+    EXPECT_EQ(sw.lat_min, -30.0f);
+    EXPECT_EQ(sw.lon_deg, -70.0f);
+    EXPECT_EQ(sw.lon_min, -39.6f);
+    EXPECT_EQ(sw.units, "m");
+}
+
+TEST(Station, GreenwichEpochsBecomeLocalPhaseLags) {
+    const std::string constants =
+        "[constituents]\n"
+        "Sa = [1, 10]\n"       // species 0: unchanged
+        "K1 = [2, 300]\n"      // 300 + 135.25 = 435.25 -> 75.25
+        "m2 = [3, 100.5]\n"    // 100.5 + 270.5 = 371 -> 11
+        "\"μ2\" = [0.5, 0]\n"  // 270.5
+        "M4 = [0.25, -20]\n"   // -20 + 541 = 521 -> 161
+        "2MK6 = [0, 359]\n";   // 359 + 811.5 = 1170.5 -> 90.5
+    const Station g = parse_station(std::string(head) + "phase = \"greenwich\"\n" + constants, "g.toml");
+    const Station l = parse_station(std::string(head) + "phase = \"local\"\n" + constants, "l.toml");
+    struct Want {
+        const char* symbol;
+        float amplitude, greenwich_to_local, local;
+    } wants[] = {{"Sa", 1, 10, 10},        {"K1", 2, 75.25f, 300},  {"M2", 3, 11, 100.5f},
+                 {"mu2", 0.5f, 270.5f, 0}, {"M4", 0.25f, 161, -20}, {"2MK6", 0, 90.5f, 359}};
+    for (const Want& w : wants) {
+        const int i = index_of(w.symbol);
+        EXPECT_EQ(g.amplitude[i], w.amplitude) << w.symbol;
+        EXPECT_EQ(g.phase_lag[i], w.greenwich_to_local) << w.symbol;
+        EXPECT_EQ(l.phase_lag[i], w.local) << w.symbol;
+    }
+    // Constituents not given stay at zero.
+    EXPECT_EQ(g.amplitude[index_of("S2")], 0.0f);
+    EXPECT_EQ(g.phase_lag[index_of("S2")], 0.0f);
+    // The reduction never yields 360 itself.
+    EXPECT_EQ(local_phase(-1e-9, 0, 0), 0.0f);
+    EXPECT_EQ(local_phase(360, 2, 180), 0.0f);
+}
+
+TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
+    const std::string ok_phase = "phase = \"local\"\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> want;  // parts of the message
+    } cases[] = {
+        {"unknown symbol", std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nX9 = [1, 2]\n",
+         {"bad.toml:9:", "'X9'", "known symbols: Sa Ssa Mm MSf", "MSK6"}},
+        {"duplicate by case", std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nm2 = [1, 2]\n",
+         {"bad.toml:9:", "'m2'", "twice", "'M2'"}},
+        {"duplicate by alias", std::string(head) + ok_phase + "[constituents]\nLDA2 = [1, 2]\nlambda2 = [1, 2]\n",
+         {"bad.toml:9:", "lambda2", "LDA2"}},
+        {"same key twice", std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nM2 = [1, 2]\n",
+         {"bad.toml:9:", "M2"}},
+        {"missing field", "name = \"x\"\nlatitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+         {"bad.toml", "missing field 'longitude'"}},
+        {"latitude beyond 90", "name = \"x\"\nlatitude = [90, 0.5]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+         {"bad.toml:2:", "[ 90, 0.5 ]", "±90"}},
+        {"decimal latitude beyond 90", "name = \"x\"\nlatitude = -90.01\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+         {"bad.toml:2:", "-90.01"}},
+        {"mixed signs", "name = \"x\"\nlatitude = [-35, 30]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+         {"bad.toml:2:", "same sign"}},
+        {"negative amplitude", std::string(head) + ok_phase + "[constituents]\nK1 = [-0.5, 2]\n",
+         {"bad.toml:8:", "K1", "-0.5", "negative"}},
+        {"a string for a number", std::string(head) + ok_phase + "[constituents]\nK1 = [\"big\", 2]\n",
+         {"bad.toml:8:", "K1 amplitude", "'big'"}},
+        {"not a number", std::string(head) + ok_phase + "[constituents]\nK1 = [1, nan]\n",
+         {"bad.toml:8:", "K1 phase", "nan"}},
+        {"infinite mean level", "name = \"x\"\nlatitude = 1\nlongitude = 1\nmean_level = inf\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+         {"bad.toml:4:", "mean_level", "inf"}},
+        {"one number for a pair", std::string(head) + ok_phase + "[constituents]\nK1 = 3\n",
+         {"bad.toml:8:", "K1", "3"}},
+        {"unknown phase reference", std::string(head) + "phase = \"utc\"\n[constituents]\n",
+         {"bad.toml:6:", "'utc'"}},
+        {"unknown field", std::string(head) + ok_phase + "datum = \"MLLW\"\n[constituents]\n",
+         {"bad.toml:7:", "'datum'"}},
+        {"TOML syntax", std::string(head) + ok_phase + "[constituents]\nK1 = [1, 2\n",
+         {"bad.toml:8:"}},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse_station(c.text, "bad.toml");
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const StationError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find('\n'), std::string::npos) << c.what << ": " << message;
+            for (const std::string& part : c.want)
+                EXPECT_NE(message.find(part), std::string::npos)
+                    << c.what << ": '" << part << "' not in: " << message;
+        }
+    }
+}
+
+TEST(Station, ExamplesParseAndTheBuiltInOneIsApraHarbor) {
+    const Station apra = load_station(EBBON_CLI_EXAMPLES "/apra-harbor.toml");
+    const Station saipan = load_station(EBBON_CLI_EXAMPLES "/tanapag-harbor.toml");
+    EXPECT_EQ(apra.name, "Apra Harbor, Guam");
+    EXPECT_EQ(saipan.name, "Tanapag Harbor, Saipan Island, Marianas");
+    const Station& built_in = builtin_station();
+    EXPECT_EQ(built_in.name, apra.name);
+    EXPECT_EQ(built_in.amplitude, apra.amplitude);
+    EXPECT_EQ(built_in.phase_lag, apra.phase_lag);
+    // NOAA's 0.72 ft of M2 in centimetres; epoch 291.4 + 2 x 144.6564.
+    EXPECT_EQ(apra.amplitude[30], 21.9456f);
+    EXPECT_EQ(apra.phase_lag[30], static_cast<float>(291.4 + 2 * (144.0 + 39.384 / 60.0) - 360.0));
+}
+
+TEST(Station, TheTemplateReadsBackToTheSameModuleInputs) {
+    for (const char* file : {"/apra-harbor.toml", "/tanapag-harbor.toml"}) {
+        const Station st = load_station(std::string(EBBON_CLI_EXAMPLES) + file);
+        const Station back = parse_station(station_to_toml(st), "template");
+        EXPECT_EQ(back.name, st.name);
+        EXPECT_EQ(back.units, st.units);
+        EXPECT_EQ(back.lat_deg, st.lat_deg);
+        EXPECT_EQ(back.lat_min, st.lat_min);
+        EXPECT_EQ(back.lon_deg, st.lon_deg);
+        EXPECT_EQ(back.lon_min, st.lon_min);
+        EXPECT_EQ(back.mean_level, st.mean_level);
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_EQ(back.amplitude[i], st.amplitude[i]) << file << " " << i;
+            EXPECT_EQ(back.phase_lag[i], st.phase_lag[i]) << file << " " << i;
+        }
+    }
+}
