@@ -88,8 +88,9 @@ void merge(accuracy& into, const accuracy& a) {
     }
 }
 
-// Nearest doubles to k*pi/2 for k = first, first + step, ... below limit.
-std::vector<double> multiples_of_half_pi(long first, long step, long limit) {
+// Nearest doubles to k*pi/2 + offset for k = first, first + step, ...
+// below limit.
+std::vector<double> multiples_of_half_pi(long first, long step, long limit, double offset = 0.0) {
     std::vector<double> xs;
     mpfr_t v;
     mpfr_init2(v, 200);
@@ -97,6 +98,7 @@ std::vector<double> multiples_of_half_pi(long first, long step, long limit) {
         mpfr_const_pi(v, MPFR_RNDN);
         mpfr_mul_si(v, v, k, MPFR_RNDN);
         mpfr_div_2ui(v, v, 1, MPFR_RNDN);
+        mpfr_add_d(v, v, offset, MPFR_RNDN);
         xs.push_back(mpfr_get_d(v, MPFR_RNDN));
     }
     mpfr_clear(v);
@@ -114,6 +116,14 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
     // medium range up to 2^20, each with 4 doubles either side.
     merge(total, measure(neighbours(multiples_of_half_pi(1, 1, 2608), 4), "k*pi/2 +- 4 ulp, x < 4096"));
     merge(total, measure(neighbours(multiples_of_half_pi(2608, 97, 667544), 4), "k*pi/2 +- 4 ulp, x < 2^20"));
+    // Remainders either side of 2^-28 sqrt(k), where the medium reduction
+    // hands over to Payne-Hanek.
+    std::vector<double> handover;
+    for (int e = 18; e <= 36; e += 2) {
+        append(handover, multiples_of_half_pi(1, 331, 667544, std::ldexp(1.0, -e)));
+        append(handover, multiples_of_half_pi(2, 331, 667544, -std::ldexp(1.0, -e)));
+    }
+    merge(total, measure(handover, "k*pi/2 +- 2^-18 .. 2^-36"));
     std::vector<double> worst = worst_cases();
     ASSERT_GT(worst.size(), 2000u) << "cannot read " << EBBON_COS_WORST_CASES;
     merge(total, measure(neighbours(worst, 2), "worst reduction cases +- 2 ulp"));
