@@ -37,7 +37,7 @@
 // Accuracy
 //   Below 1 ulp for every double (the final addition contributes 0.5 ulp,
 //   the rounding of z and the small terms up to about 0.25 ulp more).
-//   Measured against MPFR on several million arguments by
+//   Measured against MPFR on about 1.4 million arguments by
 //   tests/math/cosine_accuracy_test.cpp; README.md gives the figures.
 //
 // Same bits everywhere: only IEEE double +, -, * in the written order, so
