@@ -72,55 +72,82 @@ EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d
 }
 #endif
 
-// Per lane: the medium reduction holds, ax < 2^20 and z >= n * 2^-56, i.e.
-// |r| >= 2^-28 sqrt(n) (false for NaN).  True when it holds in every lane.
-EB_LANES_INLINE bool medium_holds(double ax, double z, double fn) {
-    return ax < cos_medium_limit && z >= fn * cos_tiny_remainder;
+// Per lane, whether the medium reduction holds: ax < 2^20 and
+// z >= n * 2^-56, i.e. |r| >= 2^-28 sqrt(n) (false for NaN).  A bool for a
+// double, a mask register for AVX-512, otherwise a vector of all-ones or
+// all-zero lanes (GCC's vector comparisons); masks combine with &.
+EB_LANES_INLINE bool medium_mask(double ax, double z, double fn) {
+    return (ax < cos_medium_limit) & (z >= fn * cos_tiny_remainder);
 }
-#if defined(__SSE2__)
-EB_LANES_INLINE bool medium_holds(__m128d ax, __m128d z, __m128d fn) {
-    const __m128d in_range = _mm_cmplt_pd(ax, _mm_set1_pd(cos_medium_limit));
-    const __m128d large_r = _mm_cmpge_pd(z, _mm_mul_pd(fn, _mm_set1_pd(cos_tiny_remainder)));
-    return _mm_movemask_pd(_mm_and_pd(in_range, large_r)) == 0x3;
-}
-#endif
-#if defined(__AVX__)
-EB_LANES_INLINE bool medium_holds(__m256d ax, __m256d z, __m256d fn) {
-    const __m256d in_range = _mm256_cmp_pd(ax, _mm256_set1_pd(cos_medium_limit), _CMP_LT_OQ);
-    const __m256d large_r =
-        _mm256_cmp_pd(z, _mm256_mul_pd(fn, _mm256_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
-    return _mm256_movemask_pd(_mm256_and_pd(in_range, large_r)) == 0xf;
-}
-#endif
 #if defined(__AVX512F__)
-EB_LANES_INLINE bool medium_holds(__m512d ax, __m512d z, __m512d fn) {
+EB_LANES_INLINE __mmask8 medium_mask(__m512d ax, __m512d z, __m512d fn) {
     const __mmask8 in_range = _mm512_cmp_pd_mask(ax, _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
-    const __mmask8 large_r = _mm512_mask_cmp_pd_mask(
-        in_range, z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
-    return large_r == 0xff;
+    return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)),
+                                   _CMP_GE_OQ);
 }
 #endif
+template <class V>
+EB_LANES_INLINE auto medium_mask(V ax, V z, V fn) {
+    return (ax < cos_medium_limit) & (z >= fn * cos_tiny_remainder);
+}
 
-// A pair of registers per value (__m256d with SSE2 only, __m512d with AVX2
-// only): two independent halves, which the processor overlaps.
-template <class V, class H>
-EB_LANES_INLINE bool medium_holds_halves(V ax, V z, V fn) {
-    H a[2], zz[2], f[2];
-    __builtin_memcpy(a, &ax, sizeof ax);
-    __builtin_memcpy(zz, &z, sizeof z);
-    __builtin_memcpy(f, &fn, sizeof fn);
-    return medium_holds(a[0], zz[0], f[0]) & medium_holds(a[1], zz[1], f[1]);
+// The mask of a lane type with every lane held (the mask of ax = z = n = 0).
+template <class V>
+EB_LANES_INLINE auto all_held() {
+    return medium_mask(V{}, V{}, V{});
 }
-#if defined(__SSE2__) && !defined(__AVX__)
-EB_LANES_INLINE bool medium_holds(__m256d ax, __m256d z, __m256d fn) {
-    return medium_holds_halves<__m256d, __m128d>(ax, z, fn);
+
+// True when the mask holds in every lane.
+EB_LANES_INLINE bool all_lanes(bool m) { return m; }
+#if defined(__AVX512F__)
+EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
+#endif
+template <class M>
+EB_LANES_INLINE bool all_lanes(M m) {
+    if constexpr (sizeof(M) == 16) {
+        __m128d d;
+        __builtin_memcpy(&d, &m, sizeof d);
+        return _mm_movemask_pd(d) == 0x3;
+#if defined(__AVX__)
+    } else if constexpr (sizeof(M) == 32) {
+        __m256d d;
+        __builtin_memcpy(&d, &m, sizeof d);
+        return _mm256_movemask_pd(d) == 0xf;
+#endif
+    } else {
+        // Two registers per mask: each half on its own.
+        typename u64_lanes<static_cast<int>(sizeof(M) / 2)>::type h[2];
+        __builtin_memcpy(h, &m, sizeof m);
+        return all_lanes(h[0]) & all_lanes(h[1]);
+    }
+}
+
+// Bit i set when lane i of n is odd (n = the bits of the shifted product).
+EB_LANES_INLINE unsigned odd_lanes(uint64_t n) { return static_cast<unsigned>(n & 1u); }
+#if defined(__AVX512F__)
+EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) {
+    return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1));
 }
 #endif
-#if defined(__AVX2__) && !defined(__AVX512F__)
-EB_LANES_INLINE bool medium_holds(__m512d ax, __m512d z, __m512d fn) {
-    return medium_holds_halves<__m512d, __m256d>(ax, z, fn);
-}
+template <class U>
+EB_LANES_INLINE unsigned odd_lanes(U n) {
+    const U odd = n << 63;  // the parity in the sign bit
+    if constexpr (sizeof(U) == 16) {
+        __m128d d;
+        __builtin_memcpy(&d, &odd, sizeof d);
+        return static_cast<unsigned>(_mm_movemask_pd(d));
+#if defined(__AVX__)
+    } else if constexpr (sizeof(U) == 32) {
+        __m256d d;
+        __builtin_memcpy(&d, &odd, sizeof d);
+        return static_cast<unsigned>(_mm256_movemask_pd(d));
 #endif
+    } else {
+        typename u64_lanes<static_cast<int>(sizeof(U) / 2)>::type h[2];
+        __builtin_memcpy(h, &n, sizeof n);
+        return odd_lanes(h[0]) | (odd_lanes(h[1]) << (sizeof(U) / 16));
+    }
+}
 
 // |x|: the sign bit cleared.
 template <class V>
@@ -137,18 +164,33 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     using U = lane_bits<V>;
     const V z2 = z * z;
     const V hz = 0.5 * z;
+    const V w = 1.0 - hz;
     // cos(hi + lo) = w + ((1 - w) - z/2) + (z^2 P(z) - hi*lo), w = 1 - z/2,
     // P in Estrin's scheme: (C1 + z C2) + z^2 ((C3 + z C4) + z^2 (C5 + z C6)).
-    const V pc = (cos_c1 + z * cos_c2) + z2 * ((cos_c3 + z * cos_c4) + z2 * (cos_c5 + z * cos_c6));
-    const V w = 1.0 - hz;
-    const V cv = w + (((1.0 - w) - hz) + (z2 * pc - hi * lo));
+    const auto cos_poly = [&]() __attribute__((always_inline)) {
+        const V pc = (cos_c1 + z * cos_c2) + z2 * ((cos_c3 + z * cos_c4) + z2 * (cos_c5 + z * cos_c6));
+        return w + (((1.0 - w) - hz) + (z2 * pc - hi * lo));
+    };
     // sin(hi + lo) = hi + (v S1 + (v z Q(z) + lo (1 - z/2))), v = hi^3,
     // Q = (S2 + z S3) + z^2 ((S4 + z S5) + z^2 S6).
-    const V v = z * hi;
-    const V ps = (sin_s2 + z * sin_s3) + z2 * ((sin_s4 + z * sin_s5) + z2 * sin_s6);
-    const V sv = hi + (v * sin_s1 + (v * (z * ps) + lo * (1.0 - hz)));
+    const auto sin_poly = [&]() __attribute__((always_inline)) {
+        const V v = z * hi;
+        const V ps = (sin_s2 + z * sin_s3) + z2 * ((sin_s4 + z * sin_s5) + z2 * sin_s6);
+        return hi + (v * sin_s1 + (v * (z * ps) + lo * w));
+    };
+    // Neighbouring arguments mostly share their quadrant: then only one
+    // polynomial is needed; otherwise each lane takes its own.
+    const unsigned odd = odd_lanes(n);
+    V picked;
+    if (odd == 0) {
+        picked = cos_poly();
+    } else if (odd == (1u << lane_count<V>) - 1u) {
+        picked = sin_poly();
+    } else {
+        picked = pick_by_parity(n, sin_poly(), cos_poly());
+    }
     const U flip = ((n + 1u) & 2u) << 62;
-    return __builtin_bit_cast(V, __builtin_bit_cast(U, pick_by_parity(n, sv, cv)) ^ flip);
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, picked) ^ flip);
 }
 
 // Lanes where the medium reduction does not hold, done again one by one.
@@ -158,12 +200,14 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     }
 }
 
-// cos of every lane.  Medium reduction (cosine_parts.h, step 2):
+// cos of every lane by the medium reduction (cosine_parts.h, step 2):
 // ax = n*pi/2 + (hi + lo), with a = ax - n*P1 exact, s + e1 = a - n*P2
 // exactly (a fast two-sum, exact here: either |s| < 2^-12 and a - n*P2 is
-// itself exact, or |a| > |n*P2|), lo collecting e1 - n*P3 - n*P4.
-template <class V>
-EB_LANES_INLINE V cos_lanes(V x) {
+// itself exact, or |a| > |n*P2|), lo collecting e1 - n*P3 - n*P4.  Lanes
+// where it does not hold are cleared in `held` and their results are not
+// to be used.
+template <class V, class M>
+EB_LANES_INLINE V cos_medium(V x, M& held) {
     const V ax = abs_lanes(x);
     const V shifted = ax * cos_two_over_pi + cos_round_shift;
     const V fn = shifted - cos_round_shift;
@@ -175,19 +219,29 @@ EB_LANES_INLINE V cos_lanes(V x) {
     const V hi = s + tail;
     const V lo = (s - hi) + tail;
     const V z = hi * hi;
-    if (!medium_holds(ax, z, fn)) [[unlikely]] {
+    held = held & medium_mask(ax, z, fn);
+    return cos_reduced(hi, lo, z, __builtin_bit_cast(lane_bits<V>, shifted));
+}
+
+// cos of every lane, lanes where the medium reduction does not hold done
+// again by cos_slow (through cos_kernel for vectors).
+template <class V>
+EB_LANES_INLINE V cos_lanes(V x) {
+    auto held = all_held<V>();
+    const V y = cos_medium(x, held);
+    if (!all_lanes(held)) [[unlikely]] {
         if constexpr (lane_count<V> > 1) {
             double xs[lane_count<V>], ys[lane_count<V>];
             __builtin_memcpy(xs, &x, sizeof x);
             cos_slow_lanes(xs, ys, lane_count<V>);
-            V y;
-            __builtin_memcpy(&y, ys, sizeof y);
-            return y;
+            V r;
+            __builtin_memcpy(&r, ys, sizeof r);
+            return r;
         } else {
             return cos_slow(x);
         }
     }
-    return cos_reduced(hi, lo, z, __builtin_bit_cast(lane_bits<V>, shifted));
+    return y;
 }
 
 // y[i] = cos(x[i]) for i < n, lanes of V at a time, the rest one by one.

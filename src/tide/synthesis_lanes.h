@@ -68,21 +68,36 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 
 // The same sums as synthesize_plain with cos_kernel, lane_count<V>
 // neighbouring minutes at a time; each lane adds the terms of its own
-// minute in the same order.
+// minute in the same order.  The 60 cosines of a block go through the
+// medium reduction without a branch; only if it failed in some lane (a far
+// date, a NaN input) is the block summed again with the full kernel.
 template <class V>
 void synthesize_lanes(double mean_level, float* heights) {
     static_assert(minutes_per_day % lane_count<V> == 0);
     for (int m = 0; m < minutes_per_day; m += lane_count<V>) {
         V t;
         __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
-        V even = {}, odd = {};
-        for (int i = 0; i < constituent_count; i += 2) {
-            const V x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
-            const V x1 = ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
-            even = even + (cos_lanes(x0) * node_f[i]) * amplitude[i];
-            odd = odd + (cos_lanes(x1) * node_f[i + 1]) * amplitude[i + 1];
+        auto held = all_held<V>();
+        const auto medium = [&held](V x) __attribute__((always_inline)) {
+            return cos_medium(x, held);
+        };
+        const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
+        const auto sum = [&t, mean_level](auto cosine) __attribute__((always_inline)) {
+            V even = {}, odd = {};
+            for (int i = 0; i < constituent_count; i += 2) {
+                const V x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
+                const V x1 =
+                    ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
+                even = even + (cosine(x0) * node_f[i]) * amplitude[i];
+                odd = odd + (cosine(x1) * node_f[i + 1]) * amplitude[i + 1];
+            }
+            return (even + odd) + mean_level;
+        };
+        V h = sum(medium);
+        if (!all_lanes(held)) [[unlikely]] {
+            h = sum(full);
         }
-        store_heights(heights + m, (even + odd) + mean_level);
+        store_heights(heights + m, h);
     }
 }
 
