@@ -74,6 +74,20 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 template <class V>
 void synthesize_lanes(double mean_level, float* heights) {
     static_assert(minutes_per_day % lane_count<V> == 0);
+    // Each constituent's values in every lane, read whole by the loop.
+    struct constituent_lanes {
+        V speed, phase_arg, phase_lag, node_f, amplitude;
+    };
+    constituent_lanes c[constituent_count];
+    for (int i = 0; i < constituent_count; ++i) {
+        for (int j = 0; j < lane_count<V>; ++j) {
+            c[i].speed[j] = speed[i];
+            c[i].phase_arg[j] = phase_arg[i];
+            c[i].phase_lag[j] = phase_lag[i];
+            c[i].node_f[j] = node_f[i];
+            c[i].amplitude[j] = amplitude[i];
+        }
+    }
     for (int m = 0; m < minutes_per_day; m += lane_count<V>) {
         V t;
         __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
@@ -82,14 +96,15 @@ void synthesize_lanes(double mean_level, float* heights) {
             return cos_medium(x, held);
         };
         const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
-        const auto sum = [&t, mean_level](auto cosine) __attribute__((always_inline)) {
+        const auto sum = [&t, &c, mean_level](auto cosine) __attribute__((always_inline)) {
             V even = {}, odd = {};
             for (int i = 0; i < constituent_count; i += 2) {
-                const V x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
-                const V x1 =
-                    ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
-                even = even + (cosine(x0) * node_f[i]) * amplitude[i];
-                odd = odd + (cosine(x1) * node_f[i + 1]) * amplitude[i + 1];
+                const constituent_lanes& e = c[i];
+                const constituent_lanes& o = c[i + 1];
+                const V x0 = ((e.speed * t + e.phase_arg) - e.phase_lag) * tide_deg_to_rad;
+                const V x1 = ((o.speed * t + o.phase_arg) - o.phase_lag) * tide_deg_to_rad;
+                even = even + (cosine(x0) * e.node_f) * e.amplitude;
+                odd = odd + (cosine(x1) * o.node_f) * o.amplitude;
             }
             return (even + odd) + mean_level;
         };

@@ -1,7 +1,7 @@
 // The daily synthesis gives the same heights, bit for bit, with every form
 // of the cosine (and so the same as the plain minute-by-minute loop with the
 // scalar kernel), for a table of station-days: near and far years, both
-// hemispheres, longitudes of both signs, and inputs with NaN.
+// hemispheres, longitudes of both signs, negative zeros and inputs with NaN.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -48,6 +48,13 @@ std::vector<station_day> station_days() {
             days.push_back(d);
             ++k;
         }
+    }
+    // Negative zeros, which a broadcast by addition would turn into +0.
+    days.push_back(days[2]);
+    days.back().station.mean_level = -0.0f;
+    for (int i = 0; i < EBBON_CONSTITUENTS; i += 3) {
+        days.back().phase_lags[i] = -0.0f;
+        days.back().amplitudes[i + 1] = -0.0f;
     }
     // NaN phase lag of a constituent without amplitude, and a NaN amplitude.
     days.push_back(days[0]);
