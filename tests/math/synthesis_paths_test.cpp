@@ -49,7 +49,7 @@ std::vector<station_day> station_days() {
             ++k;
         }
     }
-    // Negative zeros, which a broadcast by addition would turn into +0.
+    // Negative zeros in the inputs.
     days.push_back(days[2]);
     days.back().station.mean_level = -0.0f;
     for (int i = 0; i < EBBON_CONSTITUENTS; i += 3) {
