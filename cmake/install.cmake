@@ -1,0 +1,84 @@
+# Install rules: the header, the shared library with its SONAME links, a
+# CMake package (find_package(ebbon CONFIG) -> ebbon::ebbon) and ebbon.pc,
+# all in the GNUInstallDirs places.  Both package descriptions locate the
+# prefix relative to their own folder, so `cmake --install --prefix DIR`
+# gives a working copy under any DIR.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(EBBON_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ebbon)
+
+install(TARGETS ebbon EXPORT ebbon-targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/ebbon.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The command-line host `ebbon`, where it is built (not in the cross
+# build), to bin/; its run path finds the library in the installed libdir.
+if(TARGET ebbon_cli)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(_ebbon_cli_rpath "${CMAKE_INSTALL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH _ebbon_cli_rpath
+      "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
+      "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+    set(_ebbon_cli_rpath "\$ORIGIN/${_ebbon_cli_rpath}")
+  endif()
+  set_target_properties(ebbon_cli PROPERTIES INSTALL_RPATH "${_ebbon_cli_rpath}")
+  install(TARGETS ebbon_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(EXPORT ebbon-targets
+  NAMESPACE ebbon::
+  DESTINATION ${EBBON_CMAKE_DIR})
+configure_package_config_file(
+  ${PROJECT_SOURCE_DIR}/cmake/ebbon-config.cmake.in
+  ${PROJECT_BINARY_DIR}/ebbon-config.cmake
+  INSTALL_DESTINATION ${EBBON_CMAKE_DIR})
+# A host asking for 1.x accepts any 1.y.z with y.z at least what it asked
+# for; a different major version is never accepted.
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/ebbon-config-version.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/ebbon-config.cmake
+  ${PROJECT_BINARY_DIR}/ebbon-config-version.cmake
+  DESTINATION ${EBBON_CMAKE_DIR})
+
+# ebbon.pc: prefix=${pcfiledir}/<back to the prefix>, unless the install
+# directories were given as absolute paths, which are then kept as they are.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(EBBON_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _ebbon_up
+    "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig"
+    "${CMAKE_INSTALL_PREFIX}")
+  string(REGEX REPLACE "/$" "" _ebbon_up "${_ebbon_up}")
+  set(EBBON_PC_PREFIX "\${pcfiledir}/${_ebbon_up}")
+endif()
+foreach(_ebbon_dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${_ebbon_dir}}")
+    set(EBBON_PC_${_ebbon_dir} "${CMAKE_INSTALL_${_ebbon_dir}}")
+  else()
+    set(EBBON_PC_${_ebbon_dir} "\${prefix}/${CMAKE_INSTALL_${_ebbon_dir}}")
+  endif()
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ebbon.pc.in
+  ${PROJECT_BINARY_DIR}/ebbon.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ebbon.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The 32-bit Windows DLL: ebbon.dll goes to bin/ and its mingw import
+# library libebbon.dll.a to lib/ (the rules above); beside it the MSVC-style
+# import library ebbon.lib and ebbon.def, the description both import
+# libraries are made from.
+if(WIN32)
+  install(FILES $<TARGET_LINKER_FILE_DIR:ebbon>/ebbon.lib
+    DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/src/entry/ebbon_import.def
+    DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME ebbon.def)
+endif()
