@@ -1,5 +1,7 @@
 // synthesis.cpp - phase arguments at local midnight and the 1440 minute
 // heights of the local day (zone time UTC+9).
+#include <cmath>
+
 #include "math/cosine.h"
 #include "math/cosine_forms.h"
 #include "tide/synthesis_lanes.h"
@@ -45,6 +47,15 @@ void phase_arguments(double s, double h, double p, double longitude) {
 // The sums of synthesize_plain (synthesis_lanes.h) with the module's own
 // cosine, done by the widest form of it the processor runs (math/cosine.h):
 // the same bits on every path and every build.
+#if defined(EBBON_PLATFORM_COS)
+namespace {
+double platform_cos(double x) { return std::cos(x); }
+}  // namespace
+
+void synthesize_heights(double mean_level, float *heights) {
+    synthesize_plain<platform_cos>(mean_level, heights);
+}
+#else
 void synthesize_heights(double mean_level, float *heights) {
     switch (cos_active_path()) {
 #if defined(EBBON_COS_FORMS)
@@ -55,5 +66,6 @@ void synthesize_heights(double mean_level, float *heights) {
         default: synthesize_plain<cos_kernel>(mean_level, heights); return;
     }
 }
+#endif
 
 }  // namespace eb
