@@ -72,14 +72,19 @@ EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d
 }
 #endif
 
-// Per lane, whether the medium reduction holds: ax < 2^20 and
-// z >= n * 2^-56, i.e. |r| >= 2^-28 sqrt(n) (false for NaN).  A bool for a
-// double, a mask register for AVX-512, otherwise a vector of all-ones or
-// all-zero lanes (GCC's vector comparisons); masks combine with &.
+// Per lane, whether the medium reduction holds: ax < 2^20 (the range) and
+// z >= n * 2^-56, i.e. |r| >= 2^-28 sqrt(n) (the remainder), both false for
+// NaN.  A bool for a double, a mask register for AVX-512, otherwise a
+// vector of all-ones or all-zero lanes (GCC's vector comparisons); masks
+// combine with &.
+EB_LANES_INLINE bool remainder_mask(double z, double fn) { return z >= fn * cos_tiny_remainder; }
 EB_LANES_INLINE bool medium_mask(double ax, double z, double fn) {
-    return (ax < cos_medium_limit) & (z >= fn * cos_tiny_remainder);
+    return (ax < cos_medium_limit) & remainder_mask(z, fn);
 }
 #if defined(__AVX512F__)
+EB_LANES_INLINE __mmask8 remainder_mask(__m512d z, __m512d fn) {
+    return _mm512_cmp_pd_mask(z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
+}
 EB_LANES_INLINE __mmask8 medium_mask(__m512d ax, __m512d z, __m512d fn) {
     const __mmask8 in_range = _mm512_cmp_pd_mask(ax, _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
     return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)),
@@ -87,8 +92,12 @@ EB_LANES_INLINE __mmask8 medium_mask(__m512d ax, __m512d z, __m512d fn) {
 }
 #endif
 template <class V>
+EB_LANES_INLINE auto remainder_mask(V z, V fn) {
+    return z >= fn * cos_tiny_remainder;
+}
+template <class V>
 EB_LANES_INLINE auto medium_mask(V ax, V z, V fn) {
-    return (ax < cos_medium_limit) & (z >= fn * cos_tiny_remainder);
+    return (ax < cos_medium_limit) & remainder_mask(z, fn);
 }
 
 // The mask of a lane type with every lane held (the mask of ax = z = n = 0).
@@ -180,16 +189,21 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     };
     // Neighbouring arguments mostly share their quadrant: then only one
     // polynomial is needed; otherwise each lane takes its own.
+    // The sign: bit 1 of n + 1, which is bit 1 of n for even n and its
+    // complement for odd n.
     const unsigned odd = odd_lanes(n);
     V picked;
+    U flip;
     if (odd == 0) {
         picked = cos_poly();
+        flip = (n & 2u) << 62;
     } else if (odd == (1u << lane_count<V>) - 1u) {
         picked = sin_poly();
+        flip = (~n & 2u) << 62;
     } else {
         picked = pick_by_parity(n, sin_poly(), cos_poly());
+        flip = ((n + 1u) & 2u) << 62;
     }
-    const U flip = ((n + 1u) & 2u) << 62;
     return __builtin_bit_cast(V, __builtin_bit_cast(U, picked) ^ flip);
 }
 
@@ -205,8 +219,9 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
 // exactly (a fast two-sum, exact here: either |s| < 2^-12 and a - n*P2 is
 // itself exact, or |a| > |n*P2|), lo collecting e1 - n*P3 - n*P4.  Lanes
 // where it does not hold are cleared in `held` and their results are not
-// to be used.
-template <class V, class M>
+// to be used.  With check_range false the caller guarantees |x| < 2^20
+// (and not NaN) in every lane, and only the remainder is checked.
+template <bool check_range = true, class V, class M>
 EB_LANES_INLINE V cos_medium(V x, M& held) {
     const V ax = abs_lanes(x);
     const V shifted = ax * cos_two_over_pi + cos_round_shift;
@@ -219,7 +234,11 @@ EB_LANES_INLINE V cos_medium(V x, M& held) {
     const V hi = s + tail;
     const V lo = (s - hi) + tail;
     const V z = hi * hi;
-    held = held & medium_mask(ax, z, fn);
+    if constexpr (check_range) {
+        held = held & medium_mask(ax, z, fn);
+    } else {
+        held = held & remainder_mask(z, fn);
+    }
     return cos_reduced(hi, lo, z, __builtin_bit_cast(lane_bits<V>, shifted));
 }
 

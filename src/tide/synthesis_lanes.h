@@ -69,8 +69,9 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 // The same sums as synthesize_plain with cos_kernel, lane_count<V>
 // neighbouring minutes at a time; each lane adds the terms of its own
 // minute in the same order.  The 60 cosines of a block go through the
-// medium reduction without a branch; only if it failed in some lane (a far
-// date, a NaN input) is the block summed again with the full kernel.
+// medium reduction without a branch; a block where it failed in some lane
+// (a remainder too close to zero), and every block of a day whose angles
+// leave its range (a far date, a NaN input), is summed with the full kernel.
 template <class V>
 void synthesize_lanes(double mean_level, float* heights) {
     static_assert(minutes_per_day % lane_count<V> == 0);
@@ -88,12 +89,23 @@ void synthesize_lanes(double mean_level, float* heights) {
             c[i].amplitude[j] = amplitude[i];
         }
     }
+    // Each angle is a monotone function of t, so if every constituent's
+    // angle is finite and below 2^20 in magnitude at the first and the last
+    // minute, it is so at every minute, and the kernel need not check.
+    bool in_range = true;
+    const double t_ends[2] = {minute_hours.hours[0], minute_hours.hours[minutes_per_day - 1]};
+    for (int i = 0; i < constituent_count; ++i) {
+        for (double t : t_ends) {
+            const double x = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
+            in_range = in_range & (abs_lanes(x) < cos_medium_limit);
+        }
+    }
     for (int m = 0; m < minutes_per_day; m += lane_count<V>) {
         V t;
         __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
         auto held = all_held<V>();
         const auto medium = [&held](V x) __attribute__((always_inline)) {
-            return cos_medium(x, held);
+            return cos_medium<false>(x, held);
         };
         const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
         const auto sum = [&t, &c, mean_level](auto cosine) __attribute__((always_inline)) {
@@ -108,8 +120,11 @@ void synthesize_lanes(double mean_level, float* heights) {
             }
             return (even + odd) + mean_level;
         };
-        V h = sum(medium);
-        if (!all_lanes(held)) [[unlikely]] {
+        V h;
+        if (in_range) [[likely]] {
+            h = sum(medium);
+        }
+        if (!in_range || !all_lanes(held)) [[unlikely]] {
             h = sum(full);
         }
         store_heights(heights + m, h);
