@@ -67,18 +67,28 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 }
 
 // The same sums as synthesize_plain with cos_kernel, lane_count<V>
-// neighbouring minutes to a register.  The constituents are the outer loop
-// and the minutes the inner one, each minute's E and O kept in a table:
-// every minute still adds its terms in constituent order, while the
-// processor overlaps the cosines of neighbouring minutes and sees the
-// quadrant change rarely.  The cosines go through the medium reduction
-// without a branch; if it failed in some lane (a remainder too close to
-// zero), or if the day's angles leave its range (a far date, a NaN input),
-// the day is summed again with the full kernel.
+// neighbouring minutes at a time; each lane adds the terms of its own
+// minute in the same order.  The 60 cosines of a block go through the
+// medium reduction without a branch; a block where it failed in some lane
+// (a remainder too close to zero), and every block of a day whose angles
+// leave its range (a far date, a NaN input), is summed with the full kernel.
 template <class V>
 void synthesize_lanes(double mean_level, float* heights) {
-    constexpr int blocks = minutes_per_day / lane_count<V>;
     static_assert(minutes_per_day % lane_count<V> == 0);
+    // Each constituent's values in every lane, read whole by the loop.
+    struct constituent_lanes {
+        V speed, phase_arg, phase_lag, node_f, amplitude;
+    };
+    constituent_lanes c[constituent_count];
+    for (int i = 0; i < constituent_count; ++i) {
+        for (int j = 0; j < lane_count<V>; ++j) {
+            c[i].speed[j] = speed[i];
+            c[i].phase_arg[j] = phase_arg[i];
+            c[i].phase_lag[j] = phase_lag[i];
+            c[i].node_f[j] = node_f[i];
+            c[i].amplitude[j] = amplitude[i];
+        }
+    }
     // Each angle is a monotone function of t, so if every constituent's
     // angle is finite and below 2^20 in magnitude at the first and the last
     // minute, it is so at every minute, and the kernel need not check.
@@ -90,39 +100,34 @@ void synthesize_lanes(double mean_level, float* heights) {
             in_range = in_range & (abs_lanes(x) < cos_medium_limit);
         }
     }
-    V even[blocks], odd[blocks];
-    const auto sum = [&even, &odd](auto cosine) __attribute__((always_inline)) {
-        for (int b = 0; b < blocks; ++b) {
-            even[b] = V{};
-            odd[b] = V{};
-        }
-        for (int i = 0; i < constituent_count; ++i) {
-            V sp, pa, pl, f, a;
-            for (int j = 0; j < lane_count<V>; ++j) {
-                sp[j] = speed[i];
-                pa[j] = phase_arg[i];
-                pl[j] = phase_lag[i];
-                f[j] = node_f[i];
-                a[j] = amplitude[i];
+    for (int m = 0; m < minutes_per_day; m += lane_count<V>) {
+        V t;
+        __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
+        auto held = all_held<V>();
+        const auto medium = [&held](V x) __attribute__((always_inline)) {
+            return cos_medium<false>(x, held);
+        };
+        const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
+        const auto sum = [&t, &c, mean_level](auto cosine) __attribute__((always_inline)) {
+            V even = {}, odd = {};
+            for (int i = 0; i < constituent_count; i += 2) {
+                const constituent_lanes& e = c[i];
+                const constituent_lanes& o = c[i + 1];
+                const V x0 = ((e.speed * t + e.phase_arg) - e.phase_lag) * tide_deg_to_rad;
+                const V x1 = ((o.speed * t + o.phase_arg) - o.phase_lag) * tide_deg_to_rad;
+                even = even + (cosine(x0) * e.node_f) * e.amplitude;
+                odd = odd + (cosine(x1) * o.node_f) * o.amplitude;
             }
-            V* acc = (i % 2 == 0) ? even : odd;
-            for (int b = 0; b < blocks; ++b) {
-                V t;
-                __builtin_memcpy(&t, &minute_hours.hours[b * lane_count<V>], sizeof t);
-                const V x = ((sp * t + pa) - pl) * tide_deg_to_rad;
-                acc[b] = acc[b] + (cosine(x) * f) * a;
-            }
+            return (even + odd) + mean_level;
+        };
+        V h;
+        if (in_range) [[likely]] {
+            h = sum(medium);
         }
-    };
-    auto held = all_held<V>();
-    if (in_range) [[likely]] {
-        sum([&held](V x) __attribute__((always_inline)) { return cos_medium<false>(x, held); });
-    }
-    if (!in_range || !all_lanes(held)) [[unlikely]] {
-        sum([](V x) __attribute__((always_inline)) { return cos_lanes(x); });
-    }
-    for (int b = 0; b < blocks; ++b) {
-        store_heights(heights + b * lane_count<V>, (even[b] + odd[b]) + mean_level);
+        if (!in_range || !all_lanes(held)) [[unlikely]] {
+            h = sum(full);
+        }
+        store_heights(heights + m, h);
     }
 }
 
