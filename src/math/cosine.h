@@ -1,12 +1,13 @@
 // cosine.h - the module's own double-precision cosine.
 //
-// One kernel, written four times with the same arithmetic: a scalar form and
-// SSE2 (2 lanes), AVX2 (4 lanes) and AVX-512 (8 lanes) forms.  Every form
-// returns, lane by lane, the same bits as cos_kernel() for every input, on
-// every x86 build, because each uses only IEEE double additions,
-// subtractions and multiplications in a fixed order (no fused multiply-add,
-// no x87, no platform library).  The vector forms live in cosine_sse2.h,
-// cosine_avx2.h and cosine_avx512.h for code that wants them inline.
+// One kernel in four forms with the same arithmetic: scalar, SSE2 (2 lanes),
+// AVX2 (4 lanes) and AVX-512 (8 lanes).  Every form returns, lane by lane,
+// the same bits as cos_kernel() for every input, on every x86 build, because
+// each uses only IEEE double additions, subtractions and multiplications in
+// a fixed order (no fused multiply-add, no x87, no platform library).  The
+// steps are written once, in cosine_lanes.h, for code that wants them
+// inline; form_sse2.cpp, form_avx2.cpp and form_avx512.cpp compile them
+// for each processor.
 //
 // The widest form the processor and the operating system support is chosen
 // on first use; cos_force_path() overrides the choice (for tests and
