@@ -3,8 +3,8 @@
 // (__m128d, __m256d, __m512d, on which GCC and Clang define +, -, * and the
 // bitwise operators lane by lane, with a scalar operand standing for every
 // lane).  Every lane therefore goes through exactly the operations of the
-// scalar form, in the same order, and gives its bits.  Only the choice of a
-// lane (which polynomial, whether to take the slow path) is written per
+// scalar form, in the same order, and gives its bits.  Only the choices
+// (which polynomial, whether to take the slow path) are written per
 // register width.
 //
 // Everything here has internal linkage: each file that includes it gets its
@@ -166,8 +166,9 @@ EB_LANES_INLINE V abs_lanes(V x) {
 }
 
 // cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
-// of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  Both
-// polynomials are evaluated and each lane takes its own.
+// of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  When the
+// lanes differ in parity both polynomials are evaluated and each lane takes
+// its own.
 template <class V>
 EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     using U = lane_bits<V>;
