@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "civil_date.hpp"
@@ -36,16 +37,17 @@ void predict(const Station& station, CivilDate date, std::array<float, EBBON_MIN
 
 // Predicts days at one station.  The high and low waters of a day are found
 // with the day before and the day after in view; consecutive days share the
-// module calls.
+// module calls.  The station is copied, so a forecast may outlive the
+// station it was made from.
 class Forecast {
 public:
-    explicit Forecast(const Station& station) : station_(station) {}
+    explicit Forecast(Station station) : station_(std::move(station)) {}
     Day day(CivilDate date);
 
 private:
     const std::array<float, EBBON_MINUTES>& heights(long day_count);
 
-    const Station& station_;
+    Station station_;
     struct Raw {
         std::array<float, EBBON_MINUTES> heights;
         float sunrise, sunset;

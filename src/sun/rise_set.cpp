@@ -1,6 +1,8 @@
 // rise_set.cpp - the hourly search for the sun's crossings of a target
 // altitude within one local day, refined by false position.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/int32_ops.h"
 #include "sun/sun.h"
@@ -30,14 +32,15 @@ double refine_crossing(int32_t year, int32_t month, int32_t day, site_position s
     return refine_crossing_counted(year, month, day, site, target, lower, upper, &steps);
 }
 
-// refine_crossing_counted - refine_crossing that also reports the number of
-// false-position steps taken (0 for a bracket with f2 - f1 == 0).
-double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_position site,
-                               double target, bracket_point lower, bracket_point upper,
-                               int *steps) {
+namespace {
+
+// refine_bracket - the false-position loop of refine_crossing, from bracket
+// ends whose values are altitude_offset at their hours already (as the
+// scan has them: the same function of the same hour, so the same bits).
+double refine_bracket(int32_t year, int32_t month, int32_t day, site_position site,
+                      double target, bracket_point lower, bracket_point upper, int *steps) {
     double x1 = lower.hour, x2 = upper.hour;
-    double f1 = altitude_offset(year, month, day, site, target, x1);
-    double f2 = altitude_offset(year, month, day, site, target, x2);
+    double f1 = lower.value, f2 = upper.value;
     double x = x1;
     *steps = 0;
     while (*steps < refine_step_limit) {
@@ -61,6 +64,18 @@ double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_po
     return x;
 }
 
+}  // namespace
+
+// refine_crossing_counted - refine_crossing that also reports the number of
+// false-position steps taken (0 for a bracket with f2 - f1 == 0).
+double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_position site,
+                               double target, bracket_point lower, bracket_point upper,
+                               int *steps) {
+    lower.value = altitude_offset(year, month, day, site, target, lower.hour);
+    upper.value = altitude_offset(year, month, day, site, target, upper.hour);
+    return refine_bracket(year, month, day, site, target, lower, upper, steps);
+}
+
 // scan_crossings - the last upward and the last downward crossing of the
 // target altitude within the local day, as fractions of that day.
 //
@@ -78,18 +93,26 @@ rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
     rise_set_fractions out;
     out.rise = -1.0;
     out.set = -1.0;
+    // The end of one hour is the start of the next: its value is reused
+    // when the two hours are the same double (always for a whole zone).
+    bracket_point previous{0.0, 0.0};
     for (int i = 0; i < 24; ++i) {
         const double x1 = static_cast<double>(i) - zone;
-        const double f1 = altitude_offset(year, month, day, site, target, x1);
+        const bool reuse =
+            i > 0 && std::bit_cast<uint64_t>(x1) == std::bit_cast<uint64_t>(previous.hour);
+        const double f1 =
+            reuse ? previous.value : altitude_offset(year, month, day, site, target, x1);
         const double x2 = static_cast<double>(i) - zone + 1.0;
         const double f2 = altitude_offset(year, month, day, site, target, x2);
+        previous = bracket_point{x2, f2};
         const double product = f1 * f2;
         if (product > 0.0 || std::isnan(product)) {
             continue;
         }
         const bool rising = f2 > f1;
-        const double r = refine_crossing(year, month, day, site, target,
-                                         bracket_point{x1, f1}, bracket_point{x2, f2});
+        int steps;
+        const double r = refine_bracket(year, month, day, site, target, bracket_point{x1, f1},
+                                        bracket_point{x2, f2}, &steps);
         const double fraction = (r + zone) / 24.0;
         if (rising) {
             out.rise = fraction;

@@ -2,6 +2,9 @@
 // heights of the local day (zone time UTC+9).
 #include <cmath>
 
+#include "math/cosine.h"
+#include "math/cosine_forms.h"
+#include "tide/synthesis_lanes.h"
 #include "tide/tide.h"
 
 namespace eb {
@@ -41,25 +44,28 @@ void phase_arguments(double s, double h, double p, double longitude) {
 //   mean_level  Z0, height unit
 //   heights     out: 1440 floats, element 60*hour + minute
 //
-// At t = minute/60 + hour (hours after local midnight):
-//   x[i]    = ((speed[i]*t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad
-//   term[i] = (cos(x[i]) * node_f[i]) * amplitude[i]
-//   height  = float((E + O) + Z0),
-// E the sum of the even-indexed terms in index order, O that of the odd ones.
+// The sums of synthesize_plain (synthesis_lanes.h) with the module's own
+// cosine, done by the widest form of it the processor runs (math/cosine.h):
+// the same bits on every path and every build.
+#if defined(EBBON_PLATFORM_COS)
+namespace {
+double platform_cos(double x) { return std::cos(x); }
+}  // namespace
+
 void synthesize_heights(double mean_level, float *heights) {
-    for (int hour = 0; hour < 24; ++hour) {
-        for (int minute = 0; minute < 60; ++minute) {
-            const double t = static_cast<double>(minute) / 60.0 + static_cast<double>(hour);
-            double even = 0.0, odd = 0.0;
-            for (int i = 0; i < constituent_count; i += 2) {
-                const double x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
-                const double x1 = ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
-                even = even + (std::cos(x0) * node_f[i]) * amplitude[i];
-                odd = odd + (std::cos(x1) * node_f[i + 1]) * amplitude[i + 1];
-            }
-            heights[60 * hour + minute] = static_cast<float>((even + odd) + mean_level);
-        }
+    synthesize_plain<platform_cos>(mean_level, heights);
+}
+#else
+void synthesize_heights(double mean_level, float *heights) {
+    switch (cos_active_path()) {
+#if defined(EBBON_COS_FORMS)
+        case cos_path_avx512: synthesize_heights_avx512(mean_level, heights); return;
+        case cos_path_avx2: synthesize_heights_avx2(mean_level, heights); return;
+        case cos_path_sse2: synthesize_heights_sse2(mean_level, heights); return;
+#endif
+        default: synthesize_plain<cos_kernel>(mean_level, heights); return;
     }
 }
+#endif
 
 }  // namespace eb

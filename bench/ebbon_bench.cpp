@@ -1,0 +1,210 @@
+// ebbon_bench.cpp - speed of the module's cosine and of one call, as ratios
+// against plain references in the same process:
+//   cos/<path>, cos/std           86,400 cosines of one day's angles
+//   synthesis/<path>              the daily synthesis with each cosine form
+//   synthesis/std_cos             the plain synthesis with the platform cos
+//   ebbon/<path>                  one full call of the export
+//   sun_search                    sunrise and sunset alone
+// Each benchmark runs in several repetitions, interleaved at random with
+// the others, so that a noisy machine slows all alike; the table after the
+// runs gives the fastest repetition of each against the fastest of
+// synthesis/std_cos (and of cos/std for the cosines alone).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ebbon.h"
+#include "math/cosine.h"
+#include "sun/sun.h"
+#include "tide/synthesis_lanes.h"
+#include "tide/tide.h"
+
+namespace {
+
+// A station-day with every constituent present: amplitudes 1 ... 0.05,
+// phase lags spread over the circle (Guam-like position, 1 March 2024).
+struct station_day {
+    ebbon_date date{2024, 3, 1};
+    ebbon_station station{13.0f, 26.0f, 144.0f, 39.0f, 50.0f, 0.0f, 0.0f};
+    float amplitudes[EBBON_CONSTITUENTS];
+    float phase_lags[EBBON_CONSTITUENTS];
+    float heights[EBBON_MINUTES];
+};
+
+station_day& day() {
+    static station_day d = [] {
+        station_day s;
+        for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+            s.amplitudes[i] = 1.0f / static_cast<float>(1 + i % 20);
+            s.phase_lags[i] = static_cast<float>((i * 137) % 360);
+        }
+        return s;
+    }();
+    return d;
+}
+
+void call_ebbon() {
+    station_day& d = day();
+    ebbon(&d.date, &d.station, d.amplitudes, d.phase_lags, d.heights);
+}
+
+// The 86,400 angles of the day, in the synthesis's order.
+const std::vector<double>& day_angles() {
+    static const std::vector<double> xs = [] {
+        call_ebbon();
+        std::vector<double> v;
+        for (int m = 0; m < EBBON_MINUTES; ++m) {
+            const double t = eb::minute_hours.hours[m];
+            for (int i = 0; i < eb::constituent_count; ++i) {
+                v.push_back(((eb::speed[i] * t + eb::phase_arg[i]) - eb::phase_lag[i]) *
+                            eb::tide_deg_to_rad);
+            }
+        }
+        return v;
+    }();
+    return xs;
+}
+
+double platform_cos(double x) { return std::cos(x); }
+
+void force(benchmark::State& state, eb::cos_path path) {
+    if (!eb::cos_force_path(path)) {
+        state.SkipWithError("path not available on this machine");
+    }
+}
+
+void bm_cos(benchmark::State& state, eb::cos_path path) {
+    force(state, path);
+    const std::vector<double>& xs = day_angles();
+    std::vector<double> ys(xs.size());
+    for (auto _ : state) {
+        eb::cos_array(xs.data(), ys.data(), static_cast<int>(xs.size()));
+        benchmark::DoNotOptimize(ys.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_cos_std(benchmark::State& state) {
+    const std::vector<double>& xs = day_angles();
+    std::vector<double> ys(xs.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < xs.size(); ++i) {
+            ys[i] = std::cos(xs[i]);
+        }
+        benchmark::DoNotOptimize(ys.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_synthesis(benchmark::State& state, eb::cos_path path) {
+    force(state, path);
+    call_ebbon();
+    for (auto _ : state) {
+        eb::synthesize_heights(50.0, day().heights);
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_synthesis_std(benchmark::State& state) {
+    call_ebbon();
+    for (auto _ : state) {
+        eb::synthesize_plain<platform_cos>(50.0, day().heights);
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_ebbon(benchmark::State& state, eb::cos_path path) {
+    force(state, path);
+    for (auto _ : state) {
+        call_ebbon();
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_sun_search(benchmark::State& state) {
+    const station_day& d = day();
+    const double latitude = d.station.lat_deg + d.station.lat_min / 60.0;
+    const double longitude = d.station.lon_deg + d.station.lon_min / 60.0;
+    eb::sun_clock rise, set;
+    for (auto _ : state) {
+        eb::sun_clock_times(&d.date, latitude, longitude, &rise, &set);
+        benchmark::DoNotOptimize(rise);
+        benchmark::DoNotOptimize(set);
+    }
+}
+
+// Collects the mean time of every run for the ratio table.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (!r.error_occurred && r.aggregate_name == "min") {
+                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void print_ratios(const std::map<std::string, double>& ns) {
+    auto find = [&](const std::string& name) {
+        auto it = ns.find(name);
+        return it == ns.end() ? 0.0 : it->second;
+    };
+    const double reference = find("synthesis/std_cos");
+    const double cos_std = find("cos/std");
+    std::printf("\nfastest repetitions, speed-up against synthesis/std_cos (%.1f us):\n",
+                reference);
+    for (const auto& [name, t] : ns) {
+        if (reference > 0.0 && name != "synthesis/std_cos" && name.rfind("cos/", 0) != 0) {
+            std::printf("  %-22s %10.1f us  %6.2fx\n", name.c_str(), t, reference / t);
+        }
+    }
+    std::printf("speed-up of the cosine against cos/std (%.1f us for 86,400):\n", cos_std);
+    for (const auto& [name, t] : ns) {
+        if (cos_std > 0.0 && name.rfind("cos/", 0) == 0 && name != "cos/std") {
+            std::printf("  %-22s %10.1f us  %6.2fx\n", name.c_str(), t, cos_std / t);
+        }
+    }
+}
+
+double fastest(const std::vector<double>& v) {
+    double m = v.empty() ? 0.0 : v[0];
+    for (double x : v) {
+        m = x < m ? x : m;
+    }
+    return m;
+}
+
+void add(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)
+        ->Repetitions(7)
+        ->ComputeStatistics("min", fastest)
+        ->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int p = 0; p < eb::cos_path_count; ++p) {
+        const auto path = static_cast<eb::cos_path>(p);
+        const std::string name = eb::cos_path_name(path);
+        add(benchmark::RegisterBenchmark(("cos/" + name).c_str(), bm_cos, path));
+        add(benchmark::RegisterBenchmark(("synthesis/" + name).c_str(), bm_synthesis, path));
+        add(benchmark::RegisterBenchmark(("ebbon/" + name).c_str(), bm_ebbon, path));
+    }
+    add(benchmark::RegisterBenchmark("cos/std", bm_cos_std));
+    add(benchmark::RegisterBenchmark("synthesis/std_cos", bm_synthesis_std));
+    add(benchmark::RegisterBenchmark("sun_search", bm_sun_search));
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios(reporter.ns);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,285 @@
+// cosine_lanes.h - the steps of the cosine kernel (cosine_parts.h), written
+// once for a lane type V: a double, or a vector of 2, 4 or 8 doubles
+// (__m128d, __m256d, __m512d, on which GCC and Clang define +, -, * and the
+// bitwise operators lane by lane, with a scalar operand standing for every
+// lane).  Every lane therefore goes through exactly the operations of the
+// scalar form, in the same order, and gives its bits.  Only the choices
+// (which polynomial, whether to take the slow path) are written per
+// register width.
+//
+// Everything here has internal linkage: each file that includes it gets its
+// own copy, compiled for that file's processor (the AVX2 and AVX-512 files
+// are built with -mavx2 and -mavx512f), so no code for a wider processor can
+// stand in for the baseline one at link time.
+#ifndef EBBON_MATH_COSINE_LANES_H
+#define EBBON_MATH_COSINE_LANES_H
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "math/cosine.h"
+#include "math/cosine_parts.h"
+
+#define EB_LANES_INLINE inline __attribute__((always_inline))
+
+// A register pair passed between inline functions is no interface: the
+// note that its calling convention differs by processor does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace eb {
+namespace {
+
+// The unsigned 64-bit lane type that matches V: uint64_t for a double, a
+// vector of as many unsigned 64-bit lanes for a vector.
+template <int bytes>
+struct u64_lanes {
+    typedef unsigned long long type __attribute__((vector_size(bytes)));
+};
+template <>
+struct u64_lanes<8> {
+    typedef uint64_t type;
+};
+template <class V>
+using lane_bits = typename u64_lanes<static_cast<int>(sizeof(V))>::type;
+
+template <class V>
+constexpr int lane_count = static_cast<int>(sizeof(V) / sizeof(double));
+
+// Per lane: odd n takes s, even n takes c (n = the bits of the shifted
+// product); the plain form for a double and for register pairs.
+template <class U, class V>
+EB_LANES_INLINE V pick_by_parity(U n, V s, V c) {
+    return ((n & 1u) != 0) ? s : c;
+}
+#if defined(__SSE2__)
+EB_LANES_INLINE __m128d pick_by_parity(u64_lanes<16>::type n, __m128d s, __m128d c) {
+    const __m128i odd_high = _mm_srai_epi32(_mm_slli_epi64(reinterpret_cast<__m128i>(n), 63), 31);
+    const __m128d odd = _mm_castsi128_pd(_mm_shuffle_epi32(odd_high, _MM_SHUFFLE(3, 3, 1, 1)));
+    return _mm_or_pd(_mm_and_pd(odd, s), _mm_andnot_pd(odd, c));
+}
+#endif
+#if defined(__AVX2__)
+EB_LANES_INLINE __m256d pick_by_parity(u64_lanes<32>::type n, __m256d s, __m256d c) {
+    return _mm256_blendv_pd(c, s, _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63)));
+}
+#endif
+#if defined(__AVX512F__)
+EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d c) {
+    return _mm512_mask_blend_pd(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1)), c, s);
+}
+#endif
+
+// Per lane, whether the medium reduction holds: ax < 2^20 (the range) and
+// z >= n * 2^-56, i.e. |r| >= 2^-28 sqrt(n) (the remainder), both false for
+// NaN.  A bool for a double, a mask register for AVX-512, otherwise a
+// vector of all-ones or all-zero lanes (GCC's vector comparisons); masks
+// combine with &.
+EB_LANES_INLINE bool remainder_mask(double z, double fn) { return z >= fn * cos_tiny_remainder; }
+EB_LANES_INLINE bool medium_mask(double ax, double z, double fn) {
+    return (ax < cos_medium_limit) & remainder_mask(z, fn);
+}
+#if defined(__AVX512F__)
+EB_LANES_INLINE __mmask8 remainder_mask(__m512d z, __m512d fn) {
+    return _mm512_cmp_pd_mask(z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
+}
+EB_LANES_INLINE __mmask8 medium_mask(__m512d ax, __m512d z, __m512d fn) {
+    const __mmask8 in_range = _mm512_cmp_pd_mask(ax, _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
+    return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)),
+                                   _CMP_GE_OQ);
+}
+#endif
+template <class V>
+EB_LANES_INLINE auto remainder_mask(V z, V fn) {
+    return z >= fn * cos_tiny_remainder;
+}
+template <class V>
+EB_LANES_INLINE auto medium_mask(V ax, V z, V fn) {
+    return (ax < cos_medium_limit) & remainder_mask(z, fn);
+}
+
+// The mask of a lane type with every lane held (the mask of ax = z = n = 0).
+template <class V>
+EB_LANES_INLINE auto all_held() {
+    return medium_mask(V{}, V{}, V{});
+}
+
+// True when the mask holds in every lane.
+EB_LANES_INLINE bool all_lanes(bool m) { return m; }
+#if defined(__AVX512F__)
+EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
+#endif
+template <class M>
+EB_LANES_INLINE bool all_lanes(M m) {
+    if constexpr (sizeof(M) == 16) {
+        __m128d d;
+        __builtin_memcpy(&d, &m, sizeof d);
+        return _mm_movemask_pd(d) == 0x3;
+#if defined(__AVX__)
+    } else if constexpr (sizeof(M) == 32) {
+        __m256d d;
+        __builtin_memcpy(&d, &m, sizeof d);
+        return _mm256_movemask_pd(d) == 0xf;
+#endif
+    } else {
+        // Two registers per mask: each half on its own.
+        typename u64_lanes<static_cast<int>(sizeof(M) / 2)>::type h[2];
+        __builtin_memcpy(h, &m, sizeof m);
+        return all_lanes(h[0]) & all_lanes(h[1]);
+    }
+}
+
+// Bit i set when lane i of n is odd (n = the bits of the shifted product).
+EB_LANES_INLINE unsigned odd_lanes(uint64_t n) { return static_cast<unsigned>(n & 1u); }
+#if defined(__AVX512F__)
+EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) {
+    return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1));
+}
+#endif
+template <class U>
+EB_LANES_INLINE unsigned odd_lanes(U n) {
+    const U odd = n << 63;  // the parity in the sign bit
+    if constexpr (sizeof(U) == 16) {
+        __m128d d;
+        __builtin_memcpy(&d, &odd, sizeof d);
+        return static_cast<unsigned>(_mm_movemask_pd(d));
+#if defined(__AVX__)
+    } else if constexpr (sizeof(U) == 32) {
+        __m256d d;
+        __builtin_memcpy(&d, &odd, sizeof d);
+        return static_cast<unsigned>(_mm256_movemask_pd(d));
+#endif
+    } else {
+        typename u64_lanes<static_cast<int>(sizeof(U) / 2)>::type h[2];
+        __builtin_memcpy(h, &n, sizeof n);
+        return odd_lanes(h[0]) | (odd_lanes(h[1]) << (sizeof(U) / 16));
+    }
+}
+
+// |x|: the sign bit cleared.
+template <class V>
+EB_LANES_INLINE V abs_lanes(V x) {
+    using U = lane_bits<V>;
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, x) & 0x7fffffffffffffffULL);
+}
+
+// cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
+// of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  When the
+// lanes differ in parity both polynomials are evaluated and each lane takes
+// its own.
+template <class V>
+EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
+    using U = lane_bits<V>;
+    const V z2 = z * z;
+    const V hz = 0.5 * z;
+    const V w = 1.0 - hz;
+    // cos(hi + lo) = w + ((1 - w) - z/2) + (z^2 P(z) - hi*lo), w = 1 - z/2,
+    // P in Estrin's scheme: (C1 + z C2) + z^2 ((C3 + z C4) + z^2 (C5 + z C6)).
+    const auto cos_poly = [&]() __attribute__((always_inline)) {
+        const V pc = (cos_c1 + z * cos_c2) + z2 * ((cos_c3 + z * cos_c4) + z2 * (cos_c5 + z * cos_c6));
+        return w + (((1.0 - w) - hz) + (z2 * pc - hi * lo));
+    };
+    // sin(hi + lo) = hi + (v S1 + (v z Q(z) + lo (1 - z/2))), v = hi^3,
+    // Q = (S2 + z S3) + z^2 ((S4 + z S5) + z^2 S6).
+    const auto sin_poly = [&]() __attribute__((always_inline)) {
+        const V v = z * hi;
+        const V ps = (sin_s2 + z * sin_s3) + z2 * ((sin_s4 + z * sin_s5) + z2 * sin_s6);
+        return hi + (v * sin_s1 + (v * (z * ps) + lo * w));
+    };
+    // Neighbouring arguments mostly share their quadrant: then only one
+    // polynomial is needed; otherwise each lane takes its own.
+    // The sign: bit 1 of n + 1, which is bit 1 of n for even n and its
+    // complement for odd n.
+    const unsigned odd = odd_lanes(n);
+    V picked;
+    U flip;
+    if (odd == 0) {
+        picked = cos_poly();
+        flip = (n & 2u) << 62;
+    } else if (odd == (1u << lane_count<V>) - 1u) {
+        picked = sin_poly();
+        flip = (~n & 2u) << 62;
+    } else {
+        picked = pick_by_parity(n, sin_poly(), cos_poly());
+        flip = ((n + 1u) & 2u) << 62;
+    }
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, picked) ^ flip);
+}
+
+// Lanes where the medium reduction does not hold, done again one by one.
+[[maybe_unused]] __attribute__((noinline)) void cos_slow_lanes(const double* x, double* y, int lanes) {
+    for (int i = 0; i < lanes; ++i) {
+        y[i] = cos_kernel(x[i]);
+    }
+}
+
+// cos of every lane by the medium reduction (cosine_parts.h, step 2):
+// ax = n*pi/2 + (hi + lo), with a = ax - n*P1 exact, s + e1 = a - n*P2
+// exactly (a fast two-sum, exact here: either |s| < 2^-12 and a - n*P2 is
+// itself exact, or |a| > |n*P2|), lo collecting e1 - n*P3 - n*P4.  Lanes
+// where it does not hold are cleared in `held` and their results are not
+// to be used.  With check_range false the caller guarantees |x| < 2^20
+// (and not NaN) in every lane, and only the remainder is checked.
+template <bool check_range = true, class V, class M>
+EB_LANES_INLINE V cos_medium(V x, M& held) {
+    const V ax = abs_lanes(x);
+    const V shifted = ax * cos_two_over_pi + cos_round_shift;
+    const V fn = shifted - cos_round_shift;
+    const V a = ax - fn * cos_pio2_1;
+    const V b = fn * cos_pio2_2;
+    const V s = a - b;
+    const V e1 = (a - s) - b;
+    const V tail = (e1 - fn * cos_pio2_3) - fn * cos_pio2_4;
+    const V hi = s + tail;
+    const V lo = (s - hi) + tail;
+    const V z = hi * hi;
+    if constexpr (check_range) {
+        held = held & medium_mask(ax, z, fn);
+    } else {
+        held = held & remainder_mask(z, fn);
+    }
+    return cos_reduced(hi, lo, z, __builtin_bit_cast(lane_bits<V>, shifted));
+}
+
+// cos of every lane, lanes where the medium reduction does not hold done
+// again by cos_slow (through cos_kernel for vectors).
+template <class V>
+EB_LANES_INLINE V cos_lanes(V x) {
+    auto held = all_held<V>();
+    const V y = cos_medium(x, held);
+    if (!all_lanes(held)) [[unlikely]] {
+        if constexpr (lane_count<V> > 1) {
+            double xs[lane_count<V>], ys[lane_count<V>];
+            __builtin_memcpy(xs, &x, sizeof x);
+            cos_slow_lanes(xs, ys, lane_count<V>);
+            V r;
+            __builtin_memcpy(&r, ys, sizeof r);
+            return r;
+        } else {
+            return cos_slow(x);
+        }
+    }
+    return y;
+}
+
+// y[i] = cos(x[i]) for i < n, lanes of V at a time, the rest one by one.
+template <class V>
+void cos_array_lanes(const double* x, double* y, int n) {
+    int i = 0;
+    for (; i + lane_count<V> <= n; i += lane_count<V>) {
+        V v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        v = cos_lanes(v);
+        __builtin_memcpy(y + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) {
+        y[i] = cos_kernel(x[i]);
+    }
+}
+
+}  // namespace
+}  // namespace eb
+
+#endif

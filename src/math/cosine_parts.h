@@ -1,0 +1,110 @@
+// cosine_parts.h - method, accuracy and constants of the cosine kernel.
+//
+// Method
+//   1. cos is even: work on ax = |x|.
+//   2. Reduction by pi/2: ax = n*pi/2 + r, n an integer, |r| <= pi/4 (a few
+//      ulps more when ax*2/pi rounds across a half-integer), r kept as an
+//      unevaluated sum hi + lo of two doubles with |lo| <= ulp(hi)/2.
+//      - Medium (Cody-Waite, cosine_lanes.h): n = nearest integer to
+//        ax*(2/pi), found by adding and subtracting 1.5*2^52, whose low
+//        mantissa bits then hold n.  pi/2 = P1 + P2 + P3 + P4, P1..P3 of at
+//        most 33 significant bits, so n*P1 and n*P2 are exact for n < 2^20
+//        and ax - n*P1 is exact (Sterbenz).  s = (ax - n*P1) - n*P2 with
+//        its exact error e1 (fast two-sum); lo gathers e1 - n*P3 - n*P4.
+//        The error of hi + lo is below n*2^-118 + 2^-106 absolute.  Taken
+//        when ax < 2^20 and |hi| >= 2^-28 sqrt(n), where that is below
+//        2^-77 relative; always when n = 0 (then r = ax exactly).
+//      - Otherwise (Payne-Hanek, cosine_large.cpp): ax = m*2^q with m a
+//        53-bit integer; only the 192 bits of 2/pi that follow bit q-2 of
+//        its binary expansion matter modulo 4, so m times that window, in
+//        32-bit integer pieces, gives n mod 4 and 190 fraction bits; the
+//        fraction, turned into a double-double and multiplied by pi/2 in
+//        double-double, gives r to about 2^-100 relative.  Used for every
+//        finite ax >= 2^20 and for the rare medium ax within about
+//        2^-28 sqrt(n) of a multiple of pi/2 (the closest doubles come to
+//        2^-60.9, see tests/math/cos_worst_cases.txt).
+//   3. cos(x) = cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.
+//      With z = hi^2:
+//        cos(hi + lo) ~ 1 - z/2 + z^2 (C1 + C2 z + ... + C6 z^5) - hi*lo
+//        sin(hi + lo) ~ hi + hi^3 (S1 + S2 z + ... + S6 z^5) + lo (1 - z/2)
+//      where 1 - z/2 is formed as w plus its exact rounding error
+//      ((1 - w) - z/2), and each result is its leading term plus the sum of
+//      the small ones, added last.
+//   The coefficients are minimax on |r| <= 0.7854 (tools/math/
+//   cos_coefficients.py): polynomial error 2^-64.1 absolute for cos and
+//   2^-57.9 relative for sin.
+//
+// Accuracy
+//   Below 1 ulp for every double (the final addition contributes 0.5 ulp,
+//   the rounding of z and the small terms up to about 0.25 ulp more).
+//   Measured against MPFR on about 1.4 million arguments by
+//   tests/math/cosine_accuracy_test.cpp; README.md gives the figures.
+//
+// Same bits everywhere: only IEEE double +, -, * in the written order, so
+// the build must keep -ffp-contract=off and SSE2 arithmetic (no x87, no
+// FMA).  The steps are written once, in cosine_lanes.h, for a double and
+// for vectors of 2, 4 and 8 doubles alike.
+#ifndef EBBON_MATH_COSINE_PARTS_H
+#define EBBON_MATH_COSINE_PARTS_H
+
+#include <bit>
+#include <cstdint>
+
+namespace eb {
+
+// Each constant is written in decimal (shortest form that converts back to
+// the same double) and checked against its bit pattern.
+#define EB_EXACT_DOUBLE(name, value, pattern)                              \
+    constexpr double name = value;                                         \
+    static_assert(std::bit_cast<uint64_t>(name) == pattern##ULL, #name)
+
+// Reduction.
+EB_EXACT_DOUBLE(cos_two_over_pi, 0.6366197723675814, 0x3fe45f306dc9c883);  // 2/pi
+EB_EXACT_DOUBLE(cos_round_shift, 6755399441055744.0, 0x4338000000000000);  // 1.5 * 2^52
+EB_EXACT_DOUBLE(cos_medium_limit, 1048576.0, 0x4130000000000000);         // 2^20
+EB_EXACT_DOUBLE(cos_tiny_remainder, 1.3877787807814457e-17, 0x3c70000000000000);  // 2^-56
+EB_EXACT_DOUBLE(cos_pio2_1, 1.5707963267341256, 0x3ff921fb54400000);      // 31 bits
+EB_EXACT_DOUBLE(cos_pio2_2, 6.077100506303966e-11, 0x3dd0b4611a600000);   // 32 bits
+EB_EXACT_DOUBLE(cos_pio2_3, 2.0222662487111665e-21, 0x3ba3198a2e000000);  // 28 bits
+EB_EXACT_DOUBLE(cos_pio2_4, 8.4784276603689e-32, 0x397b839a252049c1);     // tail
+EB_EXACT_DOUBLE(cos_pio2_hi, 1.5707963267948966, 0x3ff921fb54442d18);     // pi/2 rounded
+EB_EXACT_DOUBLE(cos_pio2_lo, 6.123233995736766e-17, 0x3c91a62633145c07);  // pi/2 - hi
+
+// cos(r) - (1 - r^2/2) ~ z^2 (C1 + C2 z + ... + C6 z^5), z = r^2.
+EB_EXACT_DOUBLE(cos_c1, 0.0416666666666666, 0x3fa555555555554c);
+EB_EXACT_DOUBLE(cos_c2, -0.001388888888887457, 0xbf56c16c16c1524b);
+EB_EXACT_DOUBLE(cos_c3, 2.4801587289756918e-05, 0x3efa01a019cc5899);
+EB_EXACT_DOUBLE(cos_c4, -2.75573144289412e-07, 0xbe927e4f817bd8df);
+EB_EXACT_DOUBLE(cos_c5, 2.0875733246419804e-09, 0x3e21ee9f4e4d8c15);
+EB_EXACT_DOUBLE(cos_c6, -1.1360141441218023e-11, 0xbda8fb30eb9d553a);
+
+// sin(r) - r ~ r^3 (S1 + S2 z + ... + S6 z^5).
+EB_EXACT_DOUBLE(sin_s1, -0.1666666666666663, 0xbfc5555555555548);
+EB_EXACT_DOUBLE(sin_s2, 0.00833333333332184, 0x3f8111111110f730);
+EB_EXACT_DOUBLE(sin_s3, -0.00019841269829358528, 0xbf2a01a019be9217);
+EB_EXACT_DOUBLE(sin_s4, 2.7557313538513294e-06, 0x3ec71de35552b44e);
+EB_EXACT_DOUBLE(sin_s5, -2.5050734389011536e-08, 0xbe5ae5e4b83d2485);
+EB_EXACT_DOUBLE(sin_s6, 1.5895433268516432e-10, 0x3de5d8b558ce6a97);
+
+#undef EB_EXACT_DOUBLE
+
+// Bits of 2/pi after the binary point, 32 to a word, most significant first.
+constexpr int two_over_pi_words = 40;
+extern const uint32_t two_over_pi_bits[two_over_pi_words];
+
+// Payne-Hanek reduction of a finite ax >= 0.5 (cosine_large.cpp):
+// ax = n*pi/2 + (hi + lo), n mod 4 in quadrant.
+struct reduced_arg {
+    double hi;
+    double lo;
+    uint32_t quadrant;
+};
+reduced_arg reduce_large(double ax);
+
+// cos(x) where the medium reduction does not hold: Payne-Hanek for finite
+// x, NaN for NaN and +-infinity.
+double cos_slow(double x);
+
+}  // namespace eb
+
+#endif

@@ -1,0 +1,205 @@
+// The cosine kernel against MPFR: error in units in the last place of the
+// exact result, and the share of results equal to the correctly rounded
+// double.  Fails above 1 ulp.  Also checks the reduction constants and the
+// table of 2/pi bits against MPFR.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "cosine_inputs.h"
+#include "math/cosine.h"
+#include "math/cosine_parts.h"
+
+namespace {
+
+struct accuracy {
+    long count = 0;
+    long correctly_rounded = 0;
+    double max_ulp = 0.0;
+    double worst_x = 0.0;
+};
+
+// MPFR variables for one measurement: the argument, cos to 160 bits, cos
+// correctly rounded to 53 bits, and the error.
+struct mpfr_ref {
+    mpfr_t x, exact, rounded, diff;
+    mpfr_ref() {
+        mpfr_init2(x, 53);
+        mpfr_init2(exact, 160);
+        mpfr_init2(rounded, 53);
+        mpfr_init2(diff, 320);
+    }
+    ~mpfr_ref() { mpfr_clears(x, exact, rounded, diff, static_cast<mpfr_ptr>(nullptr)); }
+};
+
+// Measures cos_kernel on every argument; reports each one beyond 1 ulp.
+accuracy measure(const std::vector<double>& xs, const char* set_name) {
+    mpfr_ref m;
+    accuracy a;
+    int reported = 0;
+    for (double x : xs) {
+        const double got = eb::cos_kernel(x);
+        mpfr_set_d(m.x, x, MPFR_RNDN);
+        mpfr_cos(m.exact, m.x, MPFR_RNDN);
+        mpfr_cos(m.rounded, m.x, MPFR_RNDN);
+        const double want = mpfr_get_d(m.rounded, MPFR_RNDN);
+        // |got - exact| / ulp, ulp = 2^(E-53) for exact in [2^(E-1), 2^E).
+        mpfr_set_d(m.diff, got, MPFR_RNDN);
+        mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
+        mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
+        const double ulp = std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
+        ++a.count;
+        if (std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)) {
+            ++a.correctly_rounded;
+        }
+        if (ulp > a.max_ulp) {
+            a.max_ulp = ulp;
+            a.worst_x = x;
+        }
+        if (!(ulp <= 1.0) && reported < 10) {
+            ++reported;
+            ADD_FAILURE() << set_name << ": x = " << std::hexfloat << x << std::defaultfloat;
+            std::printf("  x = %.17g (0x%016" PRIx64 "): got %.17g, want %.17g, error %.3f ulp\n", x,
+                        std::bit_cast<uint64_t>(x), got, want, ulp);
+        }
+        // cos is even, bit for bit.
+        const double mirrored = eb::cos_kernel(-x);
+        if (std::bit_cast<uint64_t>(mirrored) != std::bit_cast<uint64_t>(got) && reported < 10) {
+            ++reported;
+            ADD_FAILURE() << set_name << ": cos(-x) != cos(x) for x = " << std::hexfloat << x;
+        }
+    }
+    std::printf("%-34s %9ld args  max %.4f ulp at %.17g  correctly rounded %.4f%%\n", set_name,
+                a.count, a.max_ulp, a.worst_x, 100.0 * a.correctly_rounded / a.count);
+    return a;
+}
+
+void merge(accuracy& into, const accuracy& a) {
+    into.count += a.count;
+    into.correctly_rounded += a.correctly_rounded;
+    if (a.max_ulp > into.max_ulp) {
+        into.max_ulp = a.max_ulp;
+        into.worst_x = a.worst_x;
+    }
+}
+
+// Nearest doubles to k*pi/2 + offset for k = first, first + step, ...
+// below limit.
+std::vector<double> multiples_of_half_pi(long first, long step, long limit, double offset = 0.0) {
+    std::vector<double> xs;
+    mpfr_t v;
+    mpfr_init2(v, 200);
+    for (long k = first; k < limit; k += step) {
+        mpfr_const_pi(v, MPFR_RNDN);
+        mpfr_mul_si(v, v, k, MPFR_RNDN);
+        mpfr_div_2ui(v, v, 1, MPFR_RNDN);
+        mpfr_add_d(v, v, offset, MPFR_RNDN);
+        xs.push_back(mpfr_get_d(v, MPFR_RNDN));
+    }
+    mpfr_clear(v);
+    return xs;
+}
+
+TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
+    using namespace cosine_inputs;
+    accuracy total;
+    // The synthesis: angles of a few thousand radians either side of zero,
+    // and small ones near the start of the series.
+    merge(total, measure(uniform(1, 1000000, 4096.0), "uniform |x| < 4096"));
+    merge(total, measure(log_uniform(2, 200000, -30, 11), "log-uniform 2^-30 .. 2^12"));
+    // Near multiples of pi/2: all of them up to 4096, then a sample of the
+    // medium range up to 2^20, each with 4 doubles either side.
+    merge(total, measure(neighbours(multiples_of_half_pi(1, 1, 2608), 4), "k*pi/2 +- 4 ulp, x < 4096"));
+    merge(total, measure(neighbours(multiples_of_half_pi(2608, 97, 667544), 4), "k*pi/2 +- 4 ulp, x < 2^20"));
+    // Remainders either side of 2^-28 sqrt(k), where the medium reduction
+    // hands over to Payne-Hanek.
+    std::vector<double> handover;
+    for (int e = 18; e <= 36; e += 2) {
+        append(handover, multiples_of_half_pi(1, 331, 667544, std::ldexp(1.0, -e)));
+        append(handover, multiples_of_half_pi(2, 331, 667544, -std::ldexp(1.0, -e)));
+    }
+    merge(total, measure(handover, "k*pi/2 +- 2^-18 .. 2^-36"));
+    std::vector<double> worst = worst_cases();
+    ASSERT_GT(worst.size(), 2000u) << "cannot read " << EBBON_COS_WORST_CASES;
+    merge(total, measure(neighbours(worst, 2), "worst reduction cases +- 2 ulp"));
+    // Far arguments (Payne-Hanek), up to 1e300 and the largest double.
+    merge(total, measure(log_uniform(3, 100000, 20, 996), "log-uniform 2^20 .. 1e300"));
+    merge(total, measure(neighbours({1048576.0, 1.7976931348623157e308, 1e300}, 8), "2^20, 1e300, max +- 8 ulp"));
+    std::printf("%-34s %9ld args  max %.4f ulp at %.17g  correctly rounded %.4f%%\n", "all",
+                total.count, total.max_ulp, total.worst_x,
+                100.0 * total.correctly_rounded / total.count);
+    EXPECT_LE(total.max_ulp, 1.0) << "worst x = " << std::hexfloat << total.worst_x;
+    RecordProperty("max_ulp", std::to_string(total.max_ulp));
+    RecordProperty("correctly_rounded_percent",
+                   std::to_string(100.0 * total.correctly_rounded / total.count));
+}
+
+TEST(CosineAccuracy, NanAndInfinityGiveNan) {
+    const double cases[] = {std::nan(""), -std::nan(""), std::nan("0x1234"), HUGE_VAL, -HUGE_VAL};
+    for (double x : cases) {
+        EXPECT_TRUE(std::isnan(eb::cos_kernel(x))) << "x = " << x;
+    }
+    EXPECT_EQ(eb::cos_kernel(0.0), 1.0);
+    EXPECT_EQ(eb::cos_kernel(-0.0), 1.0);
+    EXPECT_EQ(eb::cos_kernel(4.9e-324), 1.0);
+}
+
+// pi/2 and 2/pi as the reduction uses them, against MPFR.
+TEST(CosineConstants, ReductionConstantsMatchMpfr) {
+    mpfr_t half_pi, sum, d;
+    mpfr_inits2(400, half_pi, sum, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(half_pi, MPFR_RNDN);
+    mpfr_div_2ui(half_pi, half_pi, 1, MPFR_RNDN);
+
+    // P1..P3 have at most 33 significant bits (low 20 mantissa bits zero),
+    // and P1 + P2 + P3 + P4 is pi/2 to 2^-150.
+    for (double p : {eb::cos_pio2_1, eb::cos_pio2_2, eb::cos_pio2_3}) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(p) & 0xfffffu, 0u) << std::hexfloat << p;
+    }
+    mpfr_set_d(sum, eb::cos_pio2_1, MPFR_RNDN);
+    for (double p : {eb::cos_pio2_2, eb::cos_pio2_3, eb::cos_pio2_4}) {
+        mpfr_add_d(sum, sum, p, MPFR_RNDN);
+    }
+    mpfr_sub(d, half_pi, sum, MPFR_RNDN);
+    EXPECT_LT(std::fabs(mpfr_get_d(d, MPFR_RNDN)), 0x1p-150);
+
+    // pi/2 = hi + lo, each rounded to nearest; 2/pi rounded to nearest.
+    EXPECT_EQ(eb::cos_pio2_hi, mpfr_get_d(half_pi, MPFR_RNDN));
+    mpfr_sub_d(d, half_pi, eb::cos_pio2_hi, MPFR_RNDN);
+    EXPECT_EQ(eb::cos_pio2_lo, mpfr_get_d(d, MPFR_RNDN));
+    mpfr_ui_div(d, 1, half_pi, MPFR_RNDN);
+    EXPECT_EQ(eb::cos_two_over_pi, mpfr_get_d(d, MPFR_RNDN));
+    mpfr_clears(half_pi, sum, d, static_cast<mpfr_ptr>(nullptr));
+}
+
+TEST(CosineConstants, TwoOverPiBitsMatchMpfr) {
+    // floor(2/pi * 2^(32 * words)), taken apart into 32-bit words.
+    const int nbits = 32 * eb::two_over_pi_words;
+    mpfr_t v;
+    mpfr_init2(v, nbits + 64);
+    mpfr_const_pi(v, MPFR_RNDN);
+    mpfr_ui_div(v, 2, v, MPFR_RNDN);
+    mpfr_mul_2ui(v, v, nbits, MPFR_RNDN);
+    mpfr_floor(v, v);
+    for (int i = eb::two_over_pi_words - 1; i >= 0; --i) {
+        mpfr_t word;
+        mpfr_init2(word, nbits + 64);
+        mpfr_div_2ui(word, v, 32, MPFR_RNDN);
+        mpfr_floor(word, word);
+        mpfr_mul_2ui(word, word, 32, MPFR_RNDN);
+        mpfr_sub(word, v, word, MPFR_RNDN);  // v mod 2^32
+        const uint32_t want = static_cast<uint32_t>(mpfr_get_ui(word, MPFR_RNDN));
+        EXPECT_EQ(eb::two_over_pi_bits[i], want) << "word " << i;
+        mpfr_div_2ui(v, v, 32, MPFR_RNDN);
+        mpfr_floor(v, v);
+        mpfr_clear(word);
+    }
+    mpfr_clear(v);
+}
+
+}  // namespace

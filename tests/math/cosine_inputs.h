@@ -1,0 +1,82 @@
+// cosine_inputs.h - argument sets for the cosine tests, the same on every
+// platform (raw 64-bit generator output turned into doubles bit by bit).
+#ifndef EBBON_TESTS_MATH_COSINE_INPUTS_H
+#define EBBON_TESTS_MATH_COSINE_INPUTS_H
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace cosine_inputs {
+
+// Uniform in [-limit, limit): 53 random bits scaled, then shifted.
+inline std::vector<double> uniform(uint64_t seed, int count, double limit) {
+    std::mt19937_64 rng(seed);
+    std::vector<double> xs;
+    xs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double u = static_cast<double>(rng() >> 11) * 0x1p-53;
+        xs.push_back((2.0 * u - 1.0) * limit);
+    }
+    return xs;
+}
+
+// Random mantissa and sign, binary exponent uniform in [e_min, e_max].
+inline std::vector<double> log_uniform(uint64_t seed, int count, int e_min, int e_max) {
+    std::mt19937_64 rng(seed);
+    std::vector<double> xs;
+    xs.reserve(count);
+    const uint64_t span = static_cast<uint64_t>(e_max - e_min + 1);
+    for (int i = 0; i < count; ++i) {
+        const uint64_t r = rng();
+        const uint64_t e = static_cast<uint64_t>(e_min + 1023) + (rng() % span);
+        xs.push_back(std::bit_cast<double>((r & 0x800fffffffffffffULL) | (e << 52)));
+    }
+    return xs;
+}
+
+// The finite doubles within `spread` ulps of each given value, the value
+// included.
+inline std::vector<double> neighbours(const std::vector<double>& centres, int spread) {
+    std::vector<double> xs;
+    xs.reserve(centres.size() * (2 * spread + 1));
+    for (double c : centres) {
+        const int64_t b = std::bit_cast<int64_t>(c);
+        for (int d = -spread; d <= spread; ++d) {
+            const double x = std::bit_cast<double>(b + d);
+            if (x - x == 0.0) {
+                xs.push_back(x);
+            }
+        }
+    }
+    return xs;
+}
+
+// The arguments listed in cos_worst_cases.txt (first column, hex bits).
+inline std::vector<double> worst_cases() {
+    std::vector<double> xs;
+    FILE* f = std::fopen(EBBON_COS_WORST_CASES, "r");
+    if (f == nullptr) {
+        return xs;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (line[0] != '0') {
+            continue;
+        }
+        xs.push_back(std::bit_cast<double>(std::stoull(line, nullptr, 16)));
+    }
+    std::fclose(f);
+    return xs;
+}
+
+inline void append(std::vector<double>& to, const std::vector<double>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace cosine_inputs
+
+#endif
