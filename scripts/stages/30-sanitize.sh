@@ -9,15 +9,8 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_SANIT
 cmake --build "$b" -j "$EBBON_JOBS"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Findings outside the module, reported to the owners of that code and
-# skipped here by name until they are fixed (each entry is a real fault):
-#   Forecast.S2AloneHasItsHighsExactlyTwelveHoursApart (cli/tests/forecast_test.cpp)
-#     builds a Forecast from a temporary Station; Forecast keeps a reference
-#     to it, so Forecast::day reads a dead object (stack-use-after-scope in
-#     ebbon_cli::predict).
-known_findings='^Forecast\.S2AloneHasItsHighsExactlyTwelveHoursApart$'
 # Tests of what the optimised library's machine code contains, which mean
 # nothing in an instrumented build: the function sanitizer puts data before
 # each function that a disassembler reads as x87 instructions.
 code_inspection='^cosine\.no_fma_no_x87_in_library$'
-ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" -E "$known_findings|$code_inspection"
+ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" -E "$code_inspection"

@@ -6,7 +6,7 @@
 # report, failed check or hang (an input running past 10 s) fails the stage
 # and leaves the input in $EBBON_BUILD_ROOT/fuzz/<harness>/artifacts; turn it
 # into a regression test of the normal suite.  Last, the line coverage of
-# src/ by the export harness's final corpus.
+# src/ by the final corpora.
 set -euo pipefail
 top=$(pwd)
 b=$EBBON_BUILD_ROOT/fuzz
@@ -42,21 +42,29 @@ fuzz() {
   fi
 }
 
+harnesses=ebbon_fuzz
 fuzz ebbon_fuzz "$seconds" 520 "$top/tests/fuzz/corpus"
 if cmake --build "$b" --target help | grep ebbon_cosine_fuzz >/dev/null; then
+  harnesses="$harnesses ebbon_cosine_fuzz"
   cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_cosine_fuzz >/dev/null
   fuzz ebbon_cosine_fuzz $(( (seconds + 1) / 2 )) 512
 fi
 
-# Coverage of the module by the final corpus: the same harness with source
-# coverage instead of the sanitizers, run once over every input.
+# Coverage of the module by the final corpora: the same harnesses with
+# source coverage instead of the sanitizers, each run once over every input.
 c=$EBBON_BUILD_ROOT/fuzz-coverage
 CC=clang CXX=clang++ cmake -S . -B "$c" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON \
   -DEBBON_FUZZ_COVERAGE=ON >/dev/null
-cmake --build "$c" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null
 rm -f "$c"/*.profraw
-LLVM_PROFILE_FILE="$c/fuzz.profraw" "$c/tests/fuzz/ebbon_fuzz" -runs=0 "$b/ebbon_fuzz/corpus" \
-  "$top/tests/fuzz/corpus" >"$c/replay.log" 2>&1
-grep -E 'INITED|DONE' "$c/replay.log" | tail -n 2 || true
-llvm-profdata merge -o "$c/fuzz.profdata" "$c/fuzz.profraw"
-llvm-cov report "$c/tests/fuzz/ebbon_fuzz" -instr-profile="$c/fuzz.profdata" "$top/src"
+objects=("$c/tests/fuzz/ebbon_fuzz")
+for name in $harnesses; do
+  cmake --build "$c" -j "$EBBON_JOBS" --target "$name" >/dev/null
+  seeds=
+  [ "$name" = ebbon_fuzz ] && seeds=$top/tests/fuzz/corpus
+  LLVM_PROFILE_FILE="$c/$name.profraw" "$c/tests/fuzz/$name" -runs=0 "$b/$name/corpus" \
+    $seeds >"$c/$name.replay.log" 2>&1
+  echo "$name: $(grep -E 'INITED' "$c/$name.replay.log" | tail -n 1)"
+  [ "$name" = ebbon_fuzz ] || objects+=(-object "$c/tests/fuzz/$name")
+done
+llvm-profdata merge -o "$c/fuzz.profdata" "$c"/*.profraw
+llvm-cov report "${objects[@]}" -instr-profile="$c/fuzz.profdata" "$top/src"

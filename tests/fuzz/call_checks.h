@@ -11,6 +11,7 @@
 
 #include "ebbon.h"
 #include "fuzz_input.h"
+#include "math/cosine.h"
 
 namespace ebbon_fuzz {
 
@@ -26,12 +27,18 @@ inline bool sun_field_valid(float minutes) {
 //     that depends on what an earlier call left in the module's tables);
 //   - station fields 0-4, the date and the harmonic constants unchanged, bit
 //     for bit; the incoming sunrise and sunset ignored;
+//   - the same bits again with the other forms of the cosine kernel that
+//     this build and processor have (scalar, SSE2, AVX2, AVX-512): all of
+//     them, or with every_form false one, picked by the input, except
+//     that a NaN may carry another payload: where both partial sums are
+//     NaN, which one's payload their sum keeps is the compiler's choice of
+//     operand order, and differs between the scalar and the vector code;
 //   - sunrise and sunset each -1440 or a time within the day, 0 to 1440;
 //   - the rows of the README's malformed-input table that hold for every
 //     input: a NaN amplitude or mean level, a NaN or infinite phase lag or
 //     longitude makes every height NaN; a NaN or infinite latitude or
 //     longitude leaves no sunrise and no sunset.
-inline std::string check_call(const call_blocks &original) {
+inline std::string check_call(const call_blocks &original, bool every_form = true) {
     // Two signalling NaNs with different payloads; the module never computes
     // a signalling NaN, so neither can pass for a height.
     static const uint32_t sentinel_bits[2] = {0x7fa5a5a5u, 0xff900d1eu};
@@ -71,6 +78,35 @@ inline std::string check_call(const call_blocks &original) {
                       float_bits(station[0].sunrise), float_bits(station[1].sunrise),
                       float_bits(station[0].sunset), float_bits(station[1].sunset));
         return text;
+    }
+    const eb::cos_path chosen = eb::cos_active_path();
+    uint32_t pick = 2166136261u;  // FNV-1a of the input: the form to compare
+    for (std::size_t i = 0; i < sizeof original; ++i) {
+        pick = (pick ^ reinterpret_cast<const uint8_t *>(&original)[i]) * 16777619u;
+    }
+    for (int k = 0; k < eb::cos_path_count; ++k) {
+        const int p = every_form ? k : static_cast<int>((pick + k) % eb::cos_path_count);
+        const eb::cos_path path = static_cast<eb::cos_path>(p);
+        if (path == chosen || !eb::cos_path_available(path)) continue;
+        if (!eb::cos_force_path(path)) continue;
+        ebbon_station other = in.station;
+        ebbon(&in.date, &other, in.amplitudes, in.phase_lags, heights[1]);
+        eb::cos_force_path(chosen);
+        for (int m = 0; m < EBBON_MINUTES; ++m) {
+            if (float_bits(heights[1][m]) != float_bits(heights[0][m]) &&
+                !(std::isnan(heights[1][m]) && std::isnan(heights[0][m]))) {
+                std::snprintf(text, sizeof text,
+                              "height %d with the %s cosine: 0x%08" PRIx32 ", with the %s one: 0x%08" PRIx32,
+                              m, eb::cos_path_name(path), float_bits(heights[1][m]),
+                              eb::cos_path_name(chosen), float_bits(heights[0][m]));
+                return text;
+            }
+        }
+        if (float_bits(other.sunrise) != float_bits(station[0].sunrise) ||
+            float_bits(other.sunset) != float_bits(station[0].sunset)) {
+            return std::string("sun fields differ with the ") + eb::cos_path_name(path) + " cosine";
+        }
+        if (!every_form) break;
     }
     if (!sun_field_valid(station[0].sunrise) || !sun_field_valid(station[0].sunset)) {
         std::snprintf(text, sizeof text, "sun field outside -1440 and 0..1440: sunrise %.9g, sunset %.9g",

@@ -12,7 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const ebbon_fuzz::call_blocks in = ebbon_fuzz::blocks_from_bytes(data, size);
-    const std::string failure = ebbon_fuzz::check_call(in);
+    // One other form of the cosine per input keeps the runs fast; the
+    // corpus replay test compares every form on every corpus input.
+    const std::string failure = ebbon_fuzz::check_call(in, false);
     if (!failure.empty()) {
         std::fprintf(stderr, "ebbon_fuzz: %s\n  %s\n", failure.c_str(),
                      ebbon_fuzz::describe(in).c_str());

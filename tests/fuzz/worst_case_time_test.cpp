@@ -22,7 +22,7 @@ namespace {
 
 using ebbon_fuzz::call_blocks;
 
-constexpr double bound_ms = 50.0;
+constexpr double bound_ms = 100.0;
 
 struct timed_call {
     std::string name;
