@@ -16,6 +16,7 @@
 
 #include "common/int32_ops.h"
 #include "ebbon.h"
+#include "math/cosine.h"
 #include "sun/sun.h"
 #include "tide/tide.h"
 
@@ -356,4 +357,26 @@ TEST(malformed_input, crossing_without_a_root_stops_at_the_step_bound) {
     const outcome o = predict({2024, 3, 1}, {35.0f, 0.0f, 3.65952998e17f, 0.0f, 0.0f, 0.0f, 0.0f});
     EXPECT_TRUE(sun_field_valid(o.sunrise)) << o.sunrise;
     EXPECT_TRUE(sun_field_valid(o.sunset)) << o.sunset;
+}
+
+// NaNs with different payloads in an even and an odd constituent: every
+// height is NaN with every form of the cosine, but which payload survives
+// the sum of the two partial sums is the compiler's choice of operand order
+// and differs between the scalar and the vector forms, so it is not part of
+// the result.
+TEST(malformed_input, nan_payloads_are_not_part_of_the_result) {
+    harmonics h = full_set();
+    uint32_t payloads[2] = {0xffff4060u, 0xffffffffu};
+    std::memcpy(&h.amplitudes[51], &payloads[0], sizeof(float));
+    std::memcpy(&h.amplitudes[52], &payloads[1], sizeof(float));
+    const eb::cos_path chosen = eb::cos_active_path();
+    for (int p = 0; p < eb::cos_path_count; ++p) {
+        const eb::cos_path path = static_cast<eb::cos_path>(p);
+        if (!eb::cos_force_path(path)) continue;
+        const outcome o = predict({2013, 12, 21}, osaka_bay, h);
+        eb::cos_force_path(chosen);
+        for (int m = 0; m < 1440; ++m) {
+            ASSERT_TRUE(std::isnan(o.heights[m])) << eb::cos_path_name(path) << " minute " << m;
+        }
+    }
 }
