@@ -72,38 +72,53 @@ EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d
 }
 #endif
 
-// Per lane, whether the medium reduction holds: ax < 2^20 (the range) and
-// z >= n * 2^-56, i.e. |r| >= 2^-28 sqrt(n) (the remainder), both false for
+// |x|: the sign bit cleared.
+template <class V>
+EB_LANES_INLINE V abs_lanes(V x) {
+    using U = lane_bits<V>;
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, x) & 0x7fffffffffffffffULL);
+}
+
+// The integer nearest y (ties to even) for |y| < 2^51, given
+// shifted = y + 1.5*2^52: shifted - 1.5*2^52, or the same value from the
+// processor's rounding instruction where it has one (one step sooner).
+template <class V>
+EB_LANES_INLINE V nearest_integer(V, V shifted) {
+    return shifted - cos_round_shift;
+}
+#if defined(__AVX__)
+EB_LANES_INLINE __m256d nearest_integer(__m256d y, __m256d) {
+    return _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+#endif
+#if defined(__AVX512F__)
+EB_LANES_INLINE __m512d nearest_integer(__m512d y, __m512d) {
+    return _mm512_roundscale_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+#endif
+
+// Per lane, whether the medium reduction holds: |x| < 2^20 (the range) and
+// z = hi^2 >= 2^-36, i.e. |hi| >= 2^-18 (the remainder), both false for
 // NaN.  A bool for a double, a mask register for AVX-512, otherwise a
-// vector of all-ones or all-zero lanes (GCC's vector comparisons); masks
-// combine with &.
-EB_LANES_INLINE bool remainder_mask(double z, double fn) { return z >= fn * cos_tiny_remainder; }
-EB_LANES_INLINE bool medium_mask(double ax, double z, double fn) {
-    return (ax < cos_medium_limit) & remainder_mask(z, fn);
+// vector of all-ones or all-zero lanes (GCC's vector comparisons).
+EB_LANES_INLINE bool medium_mask(double x, double z) {
+    return (abs_lanes(x) < cos_medium_limit) & (z >= cos_min_square);
 }
 #if defined(__AVX512F__)
-EB_LANES_INLINE __mmask8 remainder_mask(__m512d z, __m512d fn) {
-    return _mm512_cmp_pd_mask(z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)), _CMP_GE_OQ);
-}
-EB_LANES_INLINE __mmask8 medium_mask(__m512d ax, __m512d z, __m512d fn) {
-    const __mmask8 in_range = _mm512_cmp_pd_mask(ax, _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
-    return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_mul_pd(fn, _mm512_set1_pd(cos_tiny_remainder)),
-                                   _CMP_GE_OQ);
+EB_LANES_INLINE __mmask8 medium_mask(__m512d x, __m512d z) {
+    const __mmask8 in_range = _mm512_cmp_pd_mask(abs_lanes(x), _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
+    return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_set1_pd(cos_min_square), _CMP_GE_OQ);
 }
 #endif
 template <class V>
-EB_LANES_INLINE auto remainder_mask(V z, V fn) {
-    return z >= fn * cos_tiny_remainder;
-}
-template <class V>
-EB_LANES_INLINE auto medium_mask(V ax, V z, V fn) {
-    return (ax < cos_medium_limit) & remainder_mask(z, fn);
+EB_LANES_INLINE auto medium_mask(V x, V z) {
+    return (abs_lanes(x) < cos_medium_limit) & (z >= cos_min_square);
 }
 
-// The mask of a lane type with every lane held (the mask of ax = z = n = 0).
+// The smaller of a and b in each lane (b where either is NaN).
 template <class V>
-EB_LANES_INLINE auto all_held() {
-    return medium_mask(V{}, V{}, V{});
+EB_LANES_INLINE V min_lanes(V a, V b) {
+    return a < b ? a : b;
 }
 
 // True when the mask holds in every lane.
@@ -158,35 +173,30 @@ EB_LANES_INLINE unsigned odd_lanes(U n) {
     }
 }
 
-// |x|: the sign bit cleared.
-template <class V>
-EB_LANES_INLINE V abs_lanes(V x) {
-    using U = lane_bits<V>;
-    return __builtin_bit_cast(V, __builtin_bit_cast(U, x) & 0x7fffffffffffffffULL);
-}
-
 // cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
 // of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  When the
 // lanes differ in parity both polynomials are evaluated and each lane takes
-// its own.
+// its own.  The sums are grouped so that few steps lie between z and the
+// result: what does not depend on the polynomial is formed beside it.
 template <class V>
 EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     using U = lane_bits<V>;
     const V z2 = z * z;
+    const V z4 = z2 * z2;
     const V hz = 0.5 * z;
     const V w = 1.0 - hz;
-    // cos(hi + lo) = w + ((1 - w) - z/2) + (z^2 P(z) - hi*lo), w = 1 - z/2,
-    // P in Estrin's scheme: (C1 + z C2) + z^2 ((C3 + z C4) + z^2 (C5 + z C6)).
+    // cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
+    // P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
     const auto cos_poly = [&]() __attribute__((always_inline)) {
-        const V pc = (cos_c1 + z * cos_c2) + z2 * ((cos_c3 + z * cos_c4) + z2 * (cos_c5 + z * cos_c6));
-        return w + (((1.0 - w) - hz) + (z2 * pc - hi * lo));
+        const V pc = ((cos_c1 + z * cos_c2) + z2 * (cos_c3 + z * cos_c4)) + z4 * (cos_c5 + z * cos_c6);
+        return w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
     };
-    // sin(hi + lo) = hi + (v S1 + (v z Q(z) + lo (1 - z/2))), v = hi^3,
-    // Q = (S2 + z S3) + z^2 ((S4 + z S5) + z^2 S6).
+    // sin(hi + lo) = hi + ((v S1 + lo (1 - z/2)) + (v z) Q(z)), v = hi^3,
+    // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.
     const auto sin_poly = [&]() __attribute__((always_inline)) {
         const V v = z * hi;
-        const V ps = (sin_s2 + z * sin_s3) + z2 * ((sin_s4 + z * sin_s5) + z2 * sin_s6);
-        return hi + (v * sin_s1 + (v * (z * ps) + lo * w));
+        const V ps = ((sin_s2 + z * sin_s3) + z2 * (sin_s4 + z * sin_s5)) + z4 * sin_s6;
+        return hi + ((v * sin_s1 + lo * w) + (v * z) * ps);
     };
     // Neighbouring arguments mostly share their quadrant: then only one
     // polynomial is needed; otherwise each lane takes its own.
@@ -215,48 +225,47 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     }
 }
 
-// cos of every lane by the medium reduction (cosine_parts.h, step 2):
-// ax = n*pi/2 + (hi + lo), with a = ax - n*P1 exact, s + e1 = a - n*P2
-// exactly (a fast two-sum, exact here: either |s| < 2^-12 and a - n*P2 is
-// itself exact, or |a| > |n*P2|), lo collecting e1 - n*P3 - n*P4.  Lanes
-// where it does not hold are cleared in `held` and their results are not
-// to be used.  With check_range false the caller guarantees |x| < 2^20
-// (and not NaN) in every lane, and only the remainder is checked.
-template <bool check_range = true, class V, class M>
-EB_LANES_INLINE V cos_medium(V x, M& held) {
-    const V ax = abs_lanes(x);
-    const V shifted = ax * cos_two_over_pi + cos_round_shift;
-    const V fn = shifted - cos_round_shift;
-    const V a = ax - fn * cos_pio2_1;
-    const V b = fn * cos_pio2_2;
-    const V s = a - b;
-    const V e1 = (a - s) - b;
-    const V tail = (e1 - fn * cos_pio2_3) - fn * cos_pio2_4;
-    const V hi = s + tail;
-    const V lo = (s - hi) + tail;
-    const V z = hi * hi;
-    if constexpr (check_range) {
-        held = held & medium_mask(ax, z, fn);
-    } else {
-        held = held & remainder_mask(z, fn);
-    }
-    return cos_reduced(hi, lo, z, __builtin_bit_cast(lane_bits<V>, shifted));
+// The medium reduction (cosine_parts.h, step 2) of every lane:
+// x = n*pi/2 + (hi + lo), z = hi^2, n the bits of the shifted product
+// (n mod 4 in the low bits, also for negative n).  a = x - n*P1 is exact;
+// s + e1 = a - n*P2 exactly (a fast two-sum, exact here: either |s| < 2^-12
+// and a - n*P2 is itself exact, or |a| > |n*P2|); lo collects
+// e1 - (n*P3 + n*P4).  Every step is odd in x (IEEE rounding is symmetric),
+// so -x gives -hi, -lo, the same z and the same cosine.  The result is
+// valid where medium_mask holds.
+template <class V>
+struct medium_reduction {
+    V hi, lo, z;
+    lane_bits<V> n;
+};
+
+template <class V>
+EB_LANES_INLINE medium_reduction<V> reduce_medium(V x) {
+    const V y = x * cos_two_over_pi;
+    const V shifted = y + cos_round_shift;
+    const V fn = nearest_integer(y, shifted);
+    const V a = x - fn * cos_pio2_1;
+    const V s = a - fn * cos_pio2_2;
+    const V q = fn * cos_pio2_3 + fn * cos_pio2_4;
+    const V hi = s - q;
+    const V lo = (s - hi) - q;
+    return {hi, lo, hi * hi, __builtin_bit_cast(lane_bits<V>, shifted)};
 }
 
 // cos of every lane, lanes where the medium reduction does not hold done
 // again by cos_slow (through cos_kernel for vectors).
 template <class V>
 EB_LANES_INLINE V cos_lanes(V x) {
-    auto held = all_held<V>();
-    const V y = cos_medium(x, held);
-    if (!all_lanes(held)) [[unlikely]] {
+    const medium_reduction<V> r = reduce_medium(x);
+    const V y = cos_reduced(r.hi, r.lo, r.z, r.n);
+    if (!all_lanes(medium_mask(x, r.z))) [[unlikely]] {
         if constexpr (lane_count<V> > 1) {
             double xs[lane_count<V>], ys[lane_count<V>];
             __builtin_memcpy(xs, &x, sizeof x);
             cos_slow_lanes(xs, ys, lane_count<V>);
-            V r;
-            __builtin_memcpy(&r, ys, sizeof r);
-            return r;
+            V v;
+            __builtin_memcpy(&v, ys, sizeof v);
+            return v;
         } else {
             return cos_slow(x);
         }

@@ -175,6 +175,11 @@ double cos_slow(double x) {
     if (!(ax <= 1.7976931348623157e308)) {
         return x - x;  // NaN for NaN and for +-infinity
     }
+    if (ax < 0.5) {
+        // n = 0: r = ax exactly, as the medium reduction would give it
+        // (this is where |x| < 2^-18 comes).
+        return cos_reduced(ax, 0.0, ax * ax, uint64_t{0});
+    }
     const reduced_arg r = reduce_large(ax);
     return cos_reduced(r.hi, r.lo, r.hi * r.hi, static_cast<uint64_t>(r.quadrant));
 }

@@ -67,14 +67,17 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 }
 
 // The same sums as synthesize_plain with cos_kernel, lane_count<V>
-// neighbouring minutes at a time; each lane adds the terms of its own
-// minute in the same order.  The 60 cosines of a block go through the
-// medium reduction without a branch; a block where it failed in some lane
-// (a remainder too close to zero), and every block of a day whose angles
-// leave its range (a far date, a NaN input), is summed with the full kernel.
+// neighbouring minutes at a time, two such blocks side by side (so that
+// the processor has two independent cosines of each constituent in
+// flight); each lane adds the terms of its own minute in the same order.
+// The cosines go through the medium reduction without a branch; a pair of
+// blocks where it failed in some lane (a remainder too close to zero), and
+// every block of a day whose angles leave its range (a far date, a NaN
+// input), is summed with the full kernel.
 template <class V>
 void synthesize_lanes(double mean_level, float* heights) {
-    static_assert(minutes_per_day % lane_count<V> == 0);
+    constexpr int block = 2 * lane_count<V>;
+    static_assert(minutes_per_day % block == 0);
     // Each constituent's values in every lane, read whole by the loop.
     struct constituent_lanes {
         V speed, phase_arg, phase_lag, node_f, amplitude;
@@ -100,34 +103,44 @@ void synthesize_lanes(double mean_level, float* heights) {
             in_range = in_range & (abs_lanes(x) < cos_medium_limit);
         }
     }
-    for (int m = 0; m < minutes_per_day; m += lane_count<V>) {
-        V t;
-        __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
-        auto held = all_held<V>();
-        const auto medium = [&held](V x) __attribute__((always_inline)) {
-            return cos_medium<false>(x, held);
+    for (int m = 0; m < minutes_per_day; m += block) {
+        V t[2];
+        __builtin_memcpy(t, &minute_hours.hours[m], sizeof t);
+        // The smallest hi^2 of the medium reductions: all of them held if
+        // it is at least 2^-36 (the range is known to hold).
+        V z_min = t[0] * 0.0 + cos_min_square;
+        const auto medium = [&z_min](V x) __attribute__((always_inline)) {
+            const medium_reduction<V> r = reduce_medium(x);
+            z_min = min_lanes(r.z, z_min);
+            return cos_reduced(r.hi, r.lo, r.z, r.n);
         };
         const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
-        const auto sum = [&t, &c, mean_level](auto cosine) __attribute__((always_inline)) {
-            V even = {}, odd = {};
+        V h[2];
+        const auto sum = [&t, &c, &h, mean_level](auto cosine) __attribute__((always_inline)) {
+            V even[2] = {}, odd[2] = {};
             for (int i = 0; i < constituent_count; i += 2) {
                 const constituent_lanes& e = c[i];
                 const constituent_lanes& o = c[i + 1];
-                const V x0 = ((e.speed * t + e.phase_arg) - e.phase_lag) * tide_deg_to_rad;
-                const V x1 = ((o.speed * t + o.phase_arg) - o.phase_lag) * tide_deg_to_rad;
-                even = even + (cosine(x0) * e.node_f) * e.amplitude;
-                odd = odd + (cosine(x1) * o.node_f) * o.amplitude;
+#pragma GCC unroll 2
+                for (int k = 0; k < 2; ++k) {
+                    const V x0 = ((e.speed * t[k] + e.phase_arg) - e.phase_lag) * tide_deg_to_rad;
+                    const V x1 = ((o.speed * t[k] + o.phase_arg) - o.phase_lag) * tide_deg_to_rad;
+                    even[k] = even[k] + (cosine(x0) * e.node_f) * e.amplitude;
+                    odd[k] = odd[k] + (cosine(x1) * o.node_f) * o.amplitude;
+                }
             }
-            return (even + odd) + mean_level;
+            for (int k = 0; k < 2; ++k) {
+                h[k] = (even[k] + odd[k]) + mean_level;
+            }
         };
-        V h;
         if (in_range) [[likely]] {
-            h = sum(medium);
+            sum(medium);
         }
-        if (!in_range || !all_lanes(held)) [[unlikely]] {
-            h = sum(full);
+        if (!in_range || !all_lanes(z_min >= cos_min_square)) [[unlikely]] {
+            sum(full);
         }
-        store_heights(heights + m, h);
+        store_heights(heights + m, h[0]);
+        store_heights(heights + m + lane_count<V>, h[1]);
     }
 }
 
