@@ -93,7 +93,9 @@ EB_LANES_INLINE __m256d nearest_integer(__m256d y, __m256d) {
 #endif
 #if defined(__AVX512F__)
 EB_LANES_INLINE __m512d nearest_integer(__m512d y, __m512d) {
-    return _mm512_roundscale_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    // All lanes written (the masked form: the plain one leaves GCC 12
+    // warning about its undefined pass-through operand).
+    return _mm512_mask_roundscale_pd(y, 0xff, y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
 #endif
 
@@ -173,6 +175,22 @@ EB_LANES_INLINE unsigned odd_lanes(U n) {
     }
 }
 
+// A polynomial coefficient for lane type V: the constant itself for a
+// double; for a vector, its row of coefficient_rows, so that the
+// multiplications and additions take it straight from memory (a compiler
+// that sees the value rebuilds it in a register, one more instruction, at
+// nearly every use in the synthesis loop).  The same value either way.
+template <class V>
+EB_LANES_INLINE V coefficient(double value, coefficient_row row) {
+    if constexpr (lane_count<V> == 1) {
+        return value;
+    } else {
+        V v;
+        __builtin_memcpy(&v, coefficient_rows[row], sizeof v);
+        return v;
+    }
+}
+
 // cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
 // of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  When the
 // lanes differ in parity both polynomials are evaluated and each lane takes
@@ -188,15 +206,21 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     // cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
     // P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
     const auto cos_poly = [&]() __attribute__((always_inline)) {
-        const V pc = ((cos_c1 + z * cos_c2) + z2 * (cos_c3 + z * cos_c4)) + z4 * (cos_c5 + z * cos_c6);
+        const V c1 = coefficient<V>(cos_c1, row_c1), c2 = coefficient<V>(cos_c2, row_c2);
+        const V c3 = coefficient<V>(cos_c3, row_c3), c4 = coefficient<V>(cos_c4, row_c4);
+        const V c5 = coefficient<V>(cos_c5, row_c5), c6 = coefficient<V>(cos_c6, row_c6);
+        const V pc = ((c1 + z * c2) + z2 * (c3 + z * c4)) + z4 * (c5 + z * c6);
         return w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
     };
     // sin(hi + lo) = hi + ((v S1 + lo (1 - z/2)) + (v z) Q(z)), v = hi^3,
     // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.
     const auto sin_poly = [&]() __attribute__((always_inline)) {
         const V v = z * hi;
-        const V ps = ((sin_s2 + z * sin_s3) + z2 * (sin_s4 + z * sin_s5)) + z4 * sin_s6;
-        return hi + ((v * sin_s1 + lo * w) + (v * z) * ps);
+        const V s1 = coefficient<V>(sin_s1, row_s1), s2 = coefficient<V>(sin_s2, row_s2);
+        const V s3 = coefficient<V>(sin_s3, row_s3), s4 = coefficient<V>(sin_s4, row_s4);
+        const V s5 = coefficient<V>(sin_s5, row_s5), s6 = coefficient<V>(sin_s6, row_s6);
+        const V ps = ((s2 + z * s3) + z2 * (s4 + z * s5)) + z4 * s6;
+        return hi + ((v * s1 + lo * w) + (v * z) * ps);
     };
     // Neighbouring arguments mostly share their quadrant: then only one
     // polynomial is needed; otherwise each lane takes its own.

@@ -1,35 +1,43 @@
 // cosine_parts.h - method, accuracy and constants of the cosine kernel.
 //
 // Method
-//   1. cos is even: work on ax = |x|.
-//   2. Reduction by pi/2: ax = n*pi/2 + r, n an integer, |r| <= pi/4 (a few
-//      ulps more when ax*2/pi rounds across a half-integer), r kept as an
+//   1. cos is even.  The medium reduction works on x itself: each of its
+//      steps is odd in x (IEEE rounding is symmetric), so -x gives -r and
+//      the same cosine.  The large one works on ax = |x|.
+//   2. Reduction by pi/2: x = n*pi/2 + r, n an integer, |r| <= pi/4 (a few
+//      ulps more when x*2/pi rounds across a half-integer), r kept as an
 //      unevaluated sum hi + lo of two doubles with |lo| <= ulp(hi)/2.
 //      - Medium (Cody-Waite, cosine_lanes.h): n = nearest integer to
-//        ax*(2/pi), found by adding and subtracting 1.5*2^52, whose low
-//        mantissa bits then hold n.  pi/2 = P1 + P2 + P3 + P4, P1..P3 of at
-//        most 33 significant bits, so n*P1 and n*P2 are exact for n < 2^20
-//        and ax - n*P1 is exact (Sterbenz).  s = (ax - n*P1) - n*P2 with
-//        its exact error e1 (fast two-sum); lo gathers e1 - n*P3 - n*P4.
-//        The error of hi + lo is below n*2^-118 + 2^-106 absolute.  Taken
-//        when ax < 2^20 and |hi| >= 2^-28 sqrt(n), where that is below
-//        2^-77 relative; always when n = 0 (then r = ax exactly).
-//      - Otherwise (Payne-Hanek, cosine_large.cpp): ax = m*2^q with m a
+//        x*(2/pi), found by adding 1.5*2^52, whose low mantissa bits then
+//        hold n (and by the rounding instruction where there is one), so
+//        |n| < 2^20 for |x| < 2^20.  pi/2 = P1 + P2 + P3 + P4 to 2^-142:
+//        P1 and P3 of at most 33 significant bits, P2 a whole multiple of
+//        2^-53 below 2^-33, P4 the tail.  Then n*P1, n*P2 and n*P3 are
+//        exact; a = x - n*P1 is exact (Sterbenz); s = a - n*P2 is exact,
+//        both being whole multiples of 2^-53 (ulp(x) >= 2^-53 once n != 0)
+//        and |s| < 1; q = n*P3 + n*P4 is within |n|*2^-107 (|P3| < 2^-54);
+//        hi = s - q and lo = (s - hi) - q exactly (fast two-sum).  So the
+//        error of hi + lo is below |n|*2^-106 absolute.  Taken when
+//        |x| < 2^20 and |hi| >= 2^-18, where that is below 2^-68 relative
+//        (below 2^-76 for the synthesis, |x| < 4096).
+//      - Otherwise: |x| < 0.5 has n = 0 and r = x exactly, as above.  The
+//        rest (Payne-Hanek, cosine_large.cpp): ax = m*2^q with m a
 //        53-bit integer; only the 192 bits of 2/pi that follow bit q-2 of
 //        its binary expansion matter modulo 4, so m times that window, in
 //        32-bit integer pieces, gives n mod 4 and 190 fraction bits; the
 //        fraction, turned into a double-double and multiplied by pi/2 in
 //        double-double, gives r to about 2^-100 relative.  Used for every
-//        finite ax >= 2^20 and for the rare medium ax within about
-//        2^-28 sqrt(n) of a multiple of pi/2 (the closest doubles come to
-//        2^-60.9, see tests/math/cos_worst_cases.txt).
+//        finite ax >= 2^20 and for the rare medium ax within 2^-18 of a
+//        multiple of pi/2 (the closest doubles come to 2^-60.9, see
+//        tests/math/cos_worst_cases.txt).
 //   3. cos(x) = cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.
 //      With z = hi^2:
 //        cos(hi + lo) ~ 1 - z/2 + z^2 (C1 + C2 z + ... + C6 z^5) - hi*lo
 //        sin(hi + lo) ~ hi + hi^3 (S1 + S2 z + ... + S6 z^5) + lo (1 - z/2)
 //      where 1 - z/2 is formed as w plus its exact rounding error
 //      ((1 - w) - z/2), and each result is its leading term plus the sum of
-//      the small ones, added last.
+//      the small ones, added last; the polynomials in Estrin's scheme, with
+//      the small terms that do not depend on them formed beside them.
 //   The coefficients are minimax on |r| <= 0.7854 (tools/math/
 //   cos_coefficients.py): polynomial error 2^-64.1 absolute for cos and
 //   2^-57.9 relative for sin.
@@ -87,6 +95,16 @@ EB_EXACT_DOUBLE(sin_s5, -2.5050734389011536e-08, 0xbe5ae5e4b83d2485);
 EB_EXACT_DOUBLE(sin_s6, 1.5895433268516432e-10, 0x3de5d8b558ce6a97);
 
 #undef EB_EXACT_DOUBLE
+
+// The twelve coefficients, each repeated in a row of eight doubles (as
+// many as the widest vector holds), for the vector forms
+// (coefficient_rows.cpp).
+enum coefficient_row {
+    row_c1, row_c2, row_c3, row_c4, row_c5, row_c6,
+    row_s1, row_s2, row_s3, row_s4, row_s5, row_s6,
+    coefficient_row_count
+};
+extern const double coefficient_rows[coefficient_row_count][8];
 
 // Bits of 2/pi after the binary point, 32 to a word, most significant first.
 constexpr int two_over_pi_words = 40;

@@ -76,7 +76,8 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 // input), is summed with the full kernel.
 template <class V>
 void synthesize_lanes(double mean_level, float* heights) {
-    constexpr int block = 2 * lane_count<V>;
+    constexpr int blocks = 2;  // blocks of lane_count<V> minutes per step
+    constexpr int block = blocks * lane_count<V>;
     static_assert(minutes_per_day % block == 0);
     // Each constituent's values in every lane, read whole by the loop.
     struct constituent_lanes {
@@ -104,7 +105,7 @@ void synthesize_lanes(double mean_level, float* heights) {
         }
     }
     for (int m = 0; m < minutes_per_day; m += block) {
-        V t[2];
+        V t[blocks];
         __builtin_memcpy(t, &minute_hours.hours[m], sizeof t);
         // The smallest hi^2 of the medium reductions: all of them held if
         // it is at least 2^-36 (the range is known to hold).
@@ -115,21 +116,21 @@ void synthesize_lanes(double mean_level, float* heights) {
             return cos_reduced(r.hi, r.lo, r.z, r.n);
         };
         const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
-        V h[2];
+        V h[blocks];
         const auto sum = [&t, &c, &h, mean_level](auto cosine) __attribute__((always_inline)) {
-            V even[2] = {}, odd[2] = {};
+            V even[blocks] = {}, odd[blocks] = {};
             for (int i = 0; i < constituent_count; i += 2) {
                 const constituent_lanes& e = c[i];
                 const constituent_lanes& o = c[i + 1];
-#pragma GCC unroll 2
-                for (int k = 0; k < 2; ++k) {
+#pragma GCC unroll 4
+                for (int k = 0; k < blocks; ++k) {
                     const V x0 = ((e.speed * t[k] + e.phase_arg) - e.phase_lag) * tide_deg_to_rad;
                     const V x1 = ((o.speed * t[k] + o.phase_arg) - o.phase_lag) * tide_deg_to_rad;
                     even[k] = even[k] + (cosine(x0) * e.node_f) * e.amplitude;
                     odd[k] = odd[k] + (cosine(x1) * o.node_f) * o.amplitude;
                 }
             }
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < blocks; ++k) {
                 h[k] = (even[k] + odd[k]) + mean_level;
             }
         };
@@ -139,8 +140,9 @@ void synthesize_lanes(double mean_level, float* heights) {
         if (!in_range || !all_lanes(z_min >= cos_min_square)) [[unlikely]] {
             sum(full);
         }
-        store_heights(heights + m, h[0]);
-        store_heights(heights + m + lane_count<V>, h[1]);
+        for (int k = 0; k < blocks; ++k) {
+            store_heights(heights + m + k * lane_count<V>, h[k]);
+        }
     }
 }
 

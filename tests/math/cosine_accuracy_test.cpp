@@ -13,6 +13,7 @@
 
 #include "cosine_inputs.h"
 #include "math/cosine.h"
+#include "math/cosine_lanes.h"
 #include "math/cosine_parts.h"
 
 namespace {
@@ -116,10 +117,14 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
     // medium range up to 2^20, each with 4 doubles either side.
     merge(total, measure(neighbours(multiples_of_half_pi(1, 1, 2608), 4), "k*pi/2 +- 4 ulp, x < 4096"));
     merge(total, measure(neighbours(multiples_of_half_pi(2608, 97, 667544), 4), "k*pi/2 +- 4 ulp, x < 2^20"));
-    // Remainders either side of 2^-28 sqrt(k), where the medium reduction
-    // hands over to Payne-Hanek.
+    // Remainders either side of 2^-18, where the medium reduction hands
+    // over to Payne-Hanek, and smaller ones down to 2^-36.
     std::vector<double> handover;
-    for (int e = 18; e <= 36; e += 2) {
+    for (double offset : {0x1.002p-18, 0x1.0p-18, 0x1.ffcp-19}) {
+        append(handover, multiples_of_half_pi(1, 331, 667544, offset));
+        append(handover, multiples_of_half_pi(2, 331, 667544, -offset));
+    }
+    for (int e = 20; e <= 36; e += 2) {
         append(handover, multiples_of_half_pi(1, 331, 667544, std::ldexp(1.0, -e)));
         append(handover, multiples_of_half_pi(2, 331, 667544, -std::ldexp(1.0, -e)));
     }
@@ -139,6 +144,64 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
                    std::to_string(100.0 * total.correctly_rounded / total.count));
 }
 
+// The medium reduction alone: where it is taken, hi + lo against
+// x - n*pi/2 in MPFR (n from the low bits of the shifted product), within
+// the stated bounds of 2^-76 relative for |x| < 4096 and 2^-68 up to 2^20.
+// A wrong constant or a step that is not exact shows here long before it
+// moves a cosine by a visible fraction of an ulp.
+TEST(CosineReduction, MediumRemainderWithinBound) {
+    using namespace cosine_inputs;
+    struct argument_set {
+        const char* name;
+        std::vector<double> xs;
+        double bound;
+    };
+    // Remainders just above the hand-over at 2^-18, and larger ones.
+    std::vector<double> near_small, near_large;
+    for (double offset : {0x1.002p-18, -0x1.002p-18, 0x1.0p-12, -0x1.0p-6}) {
+        append(near_small, multiples_of_half_pi(1, 1, 2608, offset));
+        append(near_large, multiples_of_half_pi(2609, 89, 667544, offset));
+    }
+    const argument_set sets[] = {
+        {"uniform |x| < 4096", uniform(5, 200000, 4096.0), 0x1p-76},
+        {"near k*pi/2, x < 4096", near_small, 0x1p-76},
+        {"uniform |x| < 2^20", uniform(6, 200000, 1048576.0), 0x1p-68},
+        {"near k*pi/2, x < 2^20", near_large, 0x1p-68},
+    };
+    mpfr_t exact, sum, err;
+    mpfr_inits2(400, exact, sum, err, static_cast<mpfr_ptr>(nullptr));
+    for (const argument_set& set : sets) {
+        long taken = 0;
+        double worst = 0.0, worst_x = 0.0;
+        for (double x : set.xs) {
+            const eb::medium_reduction<double> r = eb::reduce_medium(x);
+            if (!eb::medium_mask(x, r.z)) {
+                continue;
+            }
+            ++taken;
+            const int64_t n = static_cast<int64_t>(r.n & 0xfffffffffffffULL) - (int64_t{1} << 51);
+            mpfr_const_pi(exact, MPFR_RNDN);
+            mpfr_mul_si(exact, exact, static_cast<long>(n), MPFR_RNDN);
+            mpfr_div_2ui(exact, exact, 1, MPFR_RNDN);
+            mpfr_d_sub(exact, x, exact, MPFR_RNDN);
+            mpfr_set_d(sum, r.hi, MPFR_RNDN);
+            mpfr_add_d(sum, sum, r.lo, MPFR_RNDN);
+            mpfr_sub(err, sum, exact, MPFR_RNDN);
+            mpfr_div(err, err, exact, MPFR_RNDN);
+            const double rel = std::fabs(mpfr_get_d(err, MPFR_RNDN));
+            if (rel > worst) {
+                worst = rel;
+                worst_x = x;
+            }
+        }
+        std::printf("%-28s %7ld of %7zu taken  max relative error 2^%.1f at %.17g\n", set.name, taken,
+                    set.xs.size(), worst > 0.0 ? std::log2(worst) : -1000.0, worst_x);
+        EXPECT_GT(taken, static_cast<long>(set.xs.size() / 2)) << set.name;
+        EXPECT_LE(worst, set.bound) << set.name << ": x = " << std::hexfloat << worst_x;
+    }
+    mpfr_clears(exact, sum, err, static_cast<mpfr_ptr>(nullptr));
+}
+
 TEST(CosineAccuracy, NanAndInfinityGiveNan) {
     const double cases[] = {std::nan(""), -std::nan(""), std::nan("0x1234"), HUGE_VAL, -HUGE_VAL};
     for (double x : cases) {
@@ -156,17 +219,21 @@ TEST(CosineConstants, ReductionConstantsMatchMpfr) {
     mpfr_const_pi(half_pi, MPFR_RNDN);
     mpfr_div_2ui(half_pi, half_pi, 1, MPFR_RNDN);
 
-    // P1..P3 have at most 33 significant bits (low 20 mantissa bits zero),
-    // and P1 + P2 + P3 + P4 is pi/2 to 2^-150.
-    for (double p : {eb::cos_pio2_1, eb::cos_pio2_2, eb::cos_pio2_3}) {
+    // P1 and P3 have at most 33 significant bits (low 20 mantissa bits
+    // zero), P2 is a whole multiple of 2^-53 below 2^20 * 2^-53, and
+    // P1 + P2 + P3 + P4 is pi/2 to 2^-140.
+    for (double p : {eb::cos_pio2_1, eb::cos_pio2_3}) {
         EXPECT_EQ(std::bit_cast<uint64_t>(p) & 0xfffffu, 0u) << std::hexfloat << p;
     }
+    const double p2_units = eb::cos_pio2_2 * 0x1p53;
+    EXPECT_EQ(p2_units, std::trunc(p2_units)) << std::hexfloat << eb::cos_pio2_2;
+    EXPECT_LT(p2_units, 0x1p20);
     mpfr_set_d(sum, eb::cos_pio2_1, MPFR_RNDN);
     for (double p : {eb::cos_pio2_2, eb::cos_pio2_3, eb::cos_pio2_4}) {
         mpfr_add_d(sum, sum, p, MPFR_RNDN);
     }
     mpfr_sub(d, half_pi, sum, MPFR_RNDN);
-    EXPECT_LT(std::fabs(mpfr_get_d(d, MPFR_RNDN)), 0x1p-150);
+    EXPECT_LT(std::fabs(mpfr_get_d(d, MPFR_RNDN)), 0x1p-140);
 
     // pi/2 = hi + lo, each rounded to nearest; 2/pi rounded to nearest.
     EXPECT_EQ(eb::cos_pio2_hi, mpfr_get_d(half_pi, MPFR_RNDN));

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Constants of the argument reduction of src/math/cosine: pi/2 split into
-three 33-bit parts and a 53-bit tail, pi/2 as a double-double, 2/pi as a
-double, and the bits of 2/pi after the binary point in 32-bit words for
-the large-argument reduction.  Needs mpmath.
+three parts and a 53-bit tail (P1 rounded to 33 bits, P2 the rest rounded
+to a whole multiple of 2^-53, P3 the rest rounded to 33 bits, P4 the rest
+rounded to a double), pi/2 as a double-double, 2/pi as a double, and the
+bits of 2/pi after the binary point in 32-bit words for the
+large-argument reduction.  Needs mpmath.
 
 Usage: python3 tools/math/reduction_constants.py
 """
@@ -32,7 +34,10 @@ def show(name, v):
 half_pi = mp.pi / 2
 rest = half_pi
 for k in (1, 2, 3):
-    part = round_bits(rest, 33)
+    if k == 2:
+        part = floor(ldexp(rest, 53) + mpf(1) / 2) / mpf(2) ** 53
+    else:
+        part = round_bits(rest, 33)
     show(f"pio2_{k}", part)
     rest -= part
 show("pio2_4", mpf(float(rest)))
