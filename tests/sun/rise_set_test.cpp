@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -172,4 +174,60 @@ TEST(rise_set_low, twilight_is_earlier_and_later) {
     EXPECT_GT(twilight.set, sun.set);
     // About 27 minutes of twilight at 35 degrees in March.
     EXPECT_NEAR((sun.rise - twilight.rise) * 1440.0, 27.0, 4.0);
+}
+
+namespace {
+
+// The scan without shortcuts: both ends of every hour evaluated afresh and
+// each bracket refined by refine_crossing, which evaluates its ends again.
+eb::rise_set_fractions plain_scan(int32_t year, int32_t month, int32_t day, eb::site_position site,
+                                  double target, double zone) {
+    eb::rise_set_fractions out{-1.0, -1.0};
+    for (int i = 0; i < 24; ++i) {
+        const double x1 = static_cast<double>(i) - zone;
+        const double x2 = static_cast<double>(i) - zone + 1.0;
+        const double f1 = eb::altitude_offset(year, month, day, site, target, x1);
+        const double f2 = eb::altitude_offset(year, month, day, site, target, x2);
+        const double product = f1 * f2;
+        if (product > 0.0 || std::isnan(product)) {
+            continue;
+        }
+        const double r = eb::refine_crossing(year, month, day, site, target, {x1, 0.0}, {x2, 0.0});
+        (f2 > f1 ? out.rise : out.set) = (r + zone) / 24.0;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The scan reuses each hour's end value as the next hour's start and hands
+// its bracket values to the refinement: the same bits as evaluating every
+// value afresh.  With zone 1/3 some hour starts (3, 5, 9 and 17) are not
+// the previous hour's end as a double, and are evaluated afresh.
+TEST(scan_crossings, reused_values_give_the_plain_scan_bits) {
+    int compared = 0;
+    for (double zone : {9.0, 5.5, -3.7, 1.0 / 3.0}) {
+        for (double lat_deg = -75.0; lat_deg <= 75.0; lat_deg += 15.0) {
+            for (double lon_deg : {-170.0, -45.0, 0.0, 135.0}) {
+                for (int32_t day = 1; day <= 28; day += 9) {
+                    for (int32_t month = 1; month <= 12; month += 1) {
+                        const eb::site_position site{lat_deg * eb::sun_deg_to_rad,
+                                                     lon_deg * eb::sun_deg_to_rad};
+                        const double target = -0.8333 * eb::sun_deg_to_rad;
+                        const eb::rise_set_fractions got =
+                            eb::scan_crossings(2013, month, day, site, target, zone);
+                        const eb::rise_set_fractions want =
+                            plain_scan(2013, month, day, site, target, zone);
+                        ++compared;
+                        ASSERT_TRUE(std::bit_cast<uint64_t>(got.rise) == std::bit_cast<uint64_t>(want.rise) &&
+                                    std::bit_cast<uint64_t>(got.set) == std::bit_cast<uint64_t>(want.set))
+                            << "zone " << zone << " lat " << lat_deg << " lon " << lon_deg << " "
+                            << month << "/" << day << ": rise got " << got.rise << " want "
+                            << want.rise << ", set got " << got.set << " want " << want.set;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 4 * 11 * 4 * 4 * 12);
 }
