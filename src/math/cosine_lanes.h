@@ -251,12 +251,11 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
 
 // The medium reduction (cosine_parts.h, step 2) of every lane:
 // x = n*pi/2 + (hi + lo), z = hi^2, n the bits of the shifted product
-// (n mod 4 in the low bits, also for negative n).  a = x - n*P1 is exact;
-// s + e1 = a - n*P2 exactly (a fast two-sum, exact here: either |s| < 2^-12
-// and a - n*P2 is itself exact, or |a| > |n*P2|); lo collects
-// e1 - (n*P3 + n*P4).  Every step is odd in x (IEEE rounding is symmetric),
-// so -x gives -hi, -lo, the same z and the same cosine.  The result is
-// valid where medium_mask holds.
+// (n mod 4 in the low bits, also for negative n).  a = x - n*P1 and
+// s = a - n*P2 are exact, hi + lo = s - (n*P3 + n*P4) exactly (fast
+// two-sum); cosine_parts.h gives the reasons and the error bound.  Every
+// step is odd in x (IEEE rounding is symmetric), so -x gives -hi, -lo, the
+// same z and the same cosine.  The result is valid where medium_mask holds.
 template <class V>
 struct medium_reduction {
     V hi, lo, z;
