@@ -109,7 +109,7 @@ void synthesize_lanes(double mean_level, float* heights) {
         __builtin_memcpy(t, &minute_hours.hours[m], sizeof t);
         // The smallest hi^2 of the medium reductions: all of them held if
         // it is at least 2^-36 (the range is known to hold).
-        V z_min = t[0] * 0.0 + cos_min_square;
+        V z_min = V{} + cos_min_square;
         const auto medium = [&z_min](V x) __attribute__((always_inline)) {
             const medium_reduction<V> r = reduce_medium(x);
             z_min = min_lanes(r.z, z_min);
