@@ -5,6 +5,8 @@
 // usage problem (unknown option, impossible date).  Every failure is one
 // line on stderr and nothing on stdout.
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +18,8 @@
 
 #include "civil_date.hpp"
 #include "forecast.hpp"
+#include "harmonics.hpp"
+#include "lookup.hpp"
 #include "plot.hpp"
 #include "report.hpp"
 #include "station.hpp"
@@ -45,8 +49,24 @@ CivilDate date_option(const std::string& option, const std::string& text, bool g
     return *date;
 }
 
-Station station_option(const std::string& path) {
-    return path.empty() ? builtin_station() : load_station(path);
+// "LAT,LON" in decimal degrees.
+std::array<double, 2> position_option(const std::string& text) {
+    double lat = 0, lon = 0;
+    char comma = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%lf %c %lf %c", &lat, &comma, &lon, &rest) != 3 || comma != ',' ||
+        !(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180))
+        throw UsageError(fmt::format("--near: '{}' is not LAT,LON in degrees (north and east positive)", text));
+    return {lat, lon};
+}
+
+// One line on stderr when much of a station's tide is left out.
+void warn_dropped(const Station& st) {
+    const Station& s = st.is_offset() ? *st.reference : st;
+    if (s.dropped_share <= 0.05) return;
+    std::string names;
+    for (const DroppedConstituent& d : s.dropped) names += (names.empty() ? "" : " ") + d.name;
+    std::fprintf(stderr, "ebbon: warning: %.1f %% of %s's summed amplitudes are in constituents the module "
+                 "does not have, left out: %s\n", 100 * s.dropped_share, s.name.c_str(), names.c_str());
 }
 
 // Writes what a command produced; a failure to write is a data problem.
@@ -59,14 +79,24 @@ int emit(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Tide tables and tide curves for one station, in zone time UTC+9.", "ebbon"};
+    CLI::App app{"Tide tables and tide curves for one station, in zone time UTC+9: a station file or any station of the harmonics files.", "ebbon"};
     app.set_version_flag("--version", std::string("ebbon ") + EBBON_VERSION);
 
-    std::string station_path, date_text, from_text, to_text, output, format;
+    std::string station_path, date_text, from_text, to_text, output, format, harmonics, units, text, near;
     int step = 60, days = 1;
+    std::size_t limit = 0;
     bool events_only = false;
-    const std::string station_help = "station file (TOML); default: the built-in station";
+    const std::string station_help =
+        "a station file (TOML), or a station of the harmonics file by id (9447130) or name "
+        "(exact, else a unique part); default: the built-in station";
     const std::string step_help = "minutes between listed heights (1 to 1440)";
+    const std::string harmonics_help =
+        "harmonics file (TCD); default: $EBBON_HARMONICS, else /usr/share/xtide/harmonics-*.tcd";
+    const std::string units_help = "heights in ft, m or cm; default: the station's own units";
+    auto common = [&](CLI::App* command) {
+        command->add_option("--harmonics", harmonics, harmonics_help);
+        command->add_option("--units", units, units_help)->check(CLI::IsMember({"ft", "m", "cm"}));
+    };
 
     CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
     day->add_option("--station", station_path, station_help);
@@ -74,6 +104,7 @@ int main(int argc, char** argv) {
     day->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     day->add_option("--format", format, "text, csv or json; default: text")
         ->check(CLI::IsMember({"text", "csv", "json"}));
+    common(day);
 
     CLI::App* range = app.add_subcommand("range", "Several days in turn, from one date to another.");
     range->add_option("--from", from_text, "first local date YYYY-MM-DD")->required();
@@ -82,16 +113,27 @@ int main(int argc, char** argv) {
     range->add_option("--format", format, "csv or json; default: csv")->check(CLI::IsMember({"csv", "json"}));
     range->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     range->add_flag("--events", events_only, "only high and low waters and sun events, one row each");
+    common(range);
 
     CLI::App* plot = app.add_subcommand("plot", "An SVG picture of the tide curve.");
     plot->add_option("--station", station_path, station_help);
     CLI::Option* plot_date = plot->add_option("--date", date_text, "first local date YYYY-MM-DD; default: today in UTC+9");
     plot->add_option("--days", days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
     plot->add_option("--output", output, "the SVG file to write")->required();
+    common(plot);
 
     CLI::App* station = app.add_subcommand(
-        "station", "Print a station as the module sees it; without FILE, the built-in one, as a template.");
-    station->add_option("FILE", station_path, "station file (TOML)");
+        "station", "Print a station as a station file that reproduces it; without X, the built-in one, as a template.");
+    station->add_option("X", station_path, "a station file, or a harmonics station's id or name");
+    station->add_option("--station", station_path, station_help);
+    common(station);
+
+    CLI::App* stations = app.add_subcommand("stations", "List the stations of the harmonics files.");
+    stations->add_option("TEXT", text, "part of the name, or the station id; default: every station");
+    stations->add_option("--near", near, "LAT,LON: nearest first, with the distance in km");
+    stations->add_option("--limit", limit, "at most this many stations");
+    stations->add_option("--format", format, "text or json; default: text")->check(CLI::IsMember({"text", "json"}));
+    stations->add_option("--harmonics", harmonics, harmonics_help);
 
     try {
         app.parse(argc, argv);
@@ -101,7 +143,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    StationFinder finder(harmonics);
+    auto station_option = [&](const std::string& key) {
+        const Station st = finder.find(key, units);
+        if (!station->parsed()) warn_dropped(st);
+        if (format == "csv" && heights_method(st) == "interpolated")
+            std::fprintf(stderr, "ebbon: note: the heights are interpolated between the corrected high and "
+                         "low waters\n");
+        return st;
+    };
     try {
+        if (stations->parsed()) {
+            std::array<double, 2> point{};
+            if (!near.empty()) point = position_option(near);
+            const auto list = list_stations(finder.index(), text, near.empty() ? nullptr : point.data(), limit);
+            return emit(format == "json" ? stations_json(list) : stations_text(list));
+        }
         if (day->parsed()) {
             const CivilDate date = date_option("--date", date_text, day_date->count() > 0);
             const Station st = station_option(station_path);
@@ -137,7 +194,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (station->parsed()) return emit(station_to_toml(station_option(station_path)));
-        throw UsageError("a command is required: day, range, plot or station (see ebbon --help)");
+        throw UsageError("a command is required: day, range, plot, station or stations (see ebbon --help)");
+    } catch (const AmbiguousStation& e) {
+        std::fprintf(stderr, "ebbon: %s\n", e.what());
+        return 2;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "ebbon: %s\n", e.what());
         return 2;

@@ -113,10 +113,11 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     s += fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", width, height);
     s += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,
                      escaped(title));
-    s += fmt::format(
-        "<text x=\"{}\" y=\"46\" fill=\"#555555\">Predicted tide, zone time UTC+9; night shaded "
-        "from sunset to sunrise</text>\n",
-        left);
+    std::string subtitle = "Predicted tide, zone time UTC+9";
+    if (!st.datum.empty()) subtitle += ", heights above " + st.datum;
+    if (st.is_offset() && !st.offsets.uniform()) subtitle += ", interpolated between high and low waters";
+    subtitle += "; night shaded from sunset to sunrise";
+    s += fmt::format("<text x=\"{}\" y=\"46\" fill=\"#555555\">{}</text>\n", left, escaped(subtitle));
 
     s += "<g fill=\"#dfe5f2\">\n";
     for (const auto& [from, to] : nights(days, st.latitude()))

@@ -20,11 +20,19 @@ Json sun_json(float minutes) {
 }
 
 Json station_json(const Station& st) {
-    return Json{{"name", st.name},
-                {"latitude", static_cast<float>(st.latitude())},
-                {"longitude", static_cast<float>(st.longitude())},
-                {"mean_level", st.mean_level},
-                {"units", st.units}};
+    Json j{{"name", st.name},
+           {"latitude", static_cast<float>(st.latitude())},
+           {"longitude", static_cast<float>(st.longitude())},
+           {"mean_level", st.is_offset() ? Json(nullptr) : Json(st.mean_level)},
+           {"units", st.units},
+           {"datum", st.datum.empty() ? Json(nullptr) : Json(st.datum)}};
+    if (st.is_offset()) j["reference"] = {{"station", st.reference_key}, {"name", st.reference->name}};
+    return j;
+}
+
+std::string offset_text(const OffsetPair& c, const std::string& units) {
+    return fmt::format("{}{}:{:02} ×{} {:+} {}", c.minutes < 0 ? '-' : '+', std::abs(c.minutes) / 60,
+                       std::abs(c.minutes) % 60, c.factor, c.add, units);
 }
 
 // The day's fields apart from the station and the zone.
@@ -69,13 +77,27 @@ std::optional<std::string> clock_hms(float minutes) {
 
 std::string kind_name(TideKind kind) { return kind == TideKind::high ? "high" : "low"; }
 
+std::string heights_method(const Station& station) {
+    if (!station.is_offset()) return "harmonic";
+    return station.offsets.uniform() ? "offset" : "interpolated";
+}
+
 std::string day_text(const Station& st, const Day& day, int step) {
     std::string out;
     out += fmt::format("{}\n", st.name);
     out += fmt::format("position    {}  {}\n", angle_text(st.lat_deg, st.lat_min, 'N', 'S'),
                        angle_text(st.lon_deg, st.lon_min, 'E', 'W'));
     out += fmt::format("date        {}  zone UTC+9\n", format_date(day.date));
-    out += fmt::format("mean level  {} {}\n", st.mean_level, st.units);
+    if (st.is_offset()) {
+        out += fmt::format("reference   {} {}\n", st.reference_key, st.reference->name);
+        out += fmt::format("offsets     high {}, low {}\n", offset_text(st.offsets.high, st.units),
+                           offset_text(st.offsets.low, st.units));
+    } else {
+        out += fmt::format("mean level  {} {}\n", st.mean_level, st.units);
+    }
+    if (!st.datum.empty()) out += fmt::format("datum       {}\n", st.datum);
+    if (day.interpolated)
+        out += "heights     interpolated between the corrected high and low waters\n";
     out += fmt::format("sunrise     {}\n", clock_hms(day.sunrise).value_or("none"));
     out += fmt::format("sunset      {}\n", clock_hms(day.sunset).value_or("none"));
 
@@ -110,8 +132,36 @@ std::string day_json(const Station& st, const Day& day, int step) {
     Json fields = day_fields(day, step);
     doc["date"] = fields["date"];
     doc["zone"] = "+09:00";
+    doc["heights_method"] = heights_method(st);
     for (const char* key : {"sunrise", "sunset", "extremes", "heights"}) doc[key] = fields[key];
     return doc.dump() + "\n";
+}
+
+std::string stations_text(const std::vector<StationListing>& list) {
+    const bool near = !list.empty() && list.front().distance_km >= 0;
+    std::string out = fmt::format("{:<11} {:<9} {:>9} {:>10}  {:<22} {:<6}{}name\n", "id", "kind", "latitude",
+                                  "longitude", "zone", "units", near ? "     km  " : "");
+    for (const StationListing& l : list) {
+        const HarmonicsStation& s = *l.station;
+        out += fmt::format("{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", s.id, kind_name(s.kind), s.latitude,
+                           s.longitude, s.zone, short_unit(s.units));
+        if (near) out += fmt::format("{:7.1f}  ", l.distance_km);
+        out += s.name + "\n";
+    }
+    return out;
+}
+
+std::string stations_json(const std::vector<StationListing>& list) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const StationListing& l : list) {
+        const HarmonicsStation& s = *l.station;
+        nlohmann::ordered_json j{{"id", s.id},          {"name", s.name},           {"kind", kind_name(s.kind)},
+                                 {"latitude", s.latitude}, {"longitude", s.longitude}, {"zone", s.zone},
+                                 {"units", short_unit(s.units)}};
+        if (l.distance_km >= 0) j["distance_km"] = std::round(l.distance_km * 10) / 10;
+        out.push_back(std::move(j));
+    }
+    return out.dump() + "\n";
 }
 
 std::vector<Event> day_events(const Day& day) {
@@ -128,7 +178,10 @@ std::vector<Event> day_events(const Day& day) {
 std::string RangeWriter::begin() const {
     if (format_ == Format::csv) return events_only_ ? "date,time,event,height\n" : "date,time,height\n";
     // The station and zone are written once; the days or events follow.
-    std::string head = Json{{"station", station_json(station_)}, {"zone", "+09:00"}}.dump();
+    std::string head = Json{{"station", station_json(station_)},
+                            {"zone", "+09:00"},
+                            {"heights_method", heights_method(station_)}}
+                           .dump();
     head.pop_back();
     return head + (events_only_ ? ",\"events\":[" : ",\"days\":[");
 }

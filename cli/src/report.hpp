@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forecast.hpp"
+#include "harmonics.hpp"
 #include "station.hpp"
 
 namespace ebbon_cli {
@@ -15,10 +16,20 @@ std::string clock_hm(int minute);                   // "HH:MM"
 std::optional<std::string> clock_hms(float minutes);  // "HH:MM:SS"; empty for no event
 std::string kind_name(TideKind kind);               // "high" or "low"
 
+// How a day's minute heights were made: "harmonic" (the module's own),
+// "offset" (the reference station's, moved and scaled) or "interpolated"
+// (between an offset station's corrected high and low waters).
+std::string heights_method(const Station& station);
+
 // `step` is the spacing of the listed heights in minutes.
 std::string day_text(const Station& station, const Day& day, int step);
 std::string day_csv(const Day& day, int step);
 std::string day_json(const Station& station, const Day& day, int step);
+
+// `ebbon stations`: one line a station (id, kind, position, zone, units,
+// distance, name), or a JSON array of objects.
+std::string stations_text(const std::vector<StationListing>& list);
+std::string stations_json(const std::vector<StationListing>& list);
 
 // A sun event or a high or low water, for listings of events.
 struct Event {

@@ -24,20 +24,35 @@ namespace {
 // line and the value.
 class Reader {
 public:
-    Reader(const toml::table& root, const std::string& source) : root_(root), source_(source) {}
+    Reader(const toml::table& root, const std::string& source, const ReferenceResolver& resolve)
+        : root_(root), source_(source), resolve_(resolve) {}
 
     Station read() {
+        const bool offset = root_.get("reference") != nullptr;
         for (auto&& [key, node] : root_) {
-            if (key.str() != "name" && key.str() != "latitude" && key.str() != "longitude" &&
-                key.str() != "mean_level" && key.str() != "units" && key.str() != "phase" &&
-                key.str() != "constituents")
-                fail(key.source(), fmt::format("unknown field '{}'", key.str()));
+            const std::string_view k = key.str();
+            const bool common = k == "name" || k == "latitude" || k == "longitude" || k == "units" ||
+                                k == "datum";
+            const bool harmonic = k == "mean_level" || k == "phase" || k == "constituents";
+            const bool offsets = k == "reference" || k == "offsets";
+            if (!common && !harmonic && !offsets)
+                fail(key.source(), fmt::format("unknown field '{}'", k));
+            if (offset && harmonic)
+                fail(key.source(), fmt::format("field '{}' does not belong to an offset station (one "
+                                               "with a reference)", k));
+            if (!offset && k == "offsets")
+                fail(key.source(), "field 'offsets' needs a 'reference' station");
         }
         Station st;
         st.name = text("name");
         st.units = text("units");
+        if (root_.get("datum")) st.datum = text("datum");
         position("latitude", 90.0, st.lat_deg, st.lat_min);
         position("longitude", 180.0, st.lon_deg, st.lon_min);
+        if (offset) {
+            reference_of(st);
+            return st;
+        }
         st.mean_level = static_cast<float>(number(required("mean_level"), "mean_level"));
 
         const toml::node& phase_node = required("phase");
@@ -99,14 +114,54 @@ private:
             degrees = static_cast<float>(d);
             minutes = static_cast<float>(m);
         } else {
-            const double value = number(node, key);
-            const double whole = std::trunc(value);
-            degrees = static_cast<float>(whole);
-            minutes = static_cast<float>((value - whole) * 60.0);
+            split_degrees(number(node, key), degrees, minutes);
         }
         const double combined = double(degrees) + double(minutes) / 60.0;
         if (std::fabs(combined) > limit)
             fail(node.source(), fmt::format("{} {} lies beyond ±{}", key, shown(node), limit));
+    }
+
+    // An offset station: the reference it names, and [offsets] with
+    // high = [minutes, factor, add] and low = [...].
+    void reference_of(Station& st) const {
+        const toml::node& ref_node = required("reference");
+        st.reference_key = text("reference");
+        const toml::node& node = required("offsets");
+        const toml::table* table = node.as_table();
+        if (!table) fail(node.source(), fmt::format("offsets must be a table, not {}", shown(node)));
+        for (auto&& [key, value] : *table)
+            if (key.str() != "high" && key.str() != "low")
+                fail(key.source(), fmt::format("unknown field 'offsets.{}' (high or low)", key.str()));
+        st.offsets.high = offset_pair(*table, "high", node);
+        st.offsets.low = offset_pair(*table, "low", node);
+        if (!resolve_) fail(ref_node.source(), "offset stations cannot be read here");
+        try {
+            st.reference = std::make_shared<const Station>(resolve_(st.reference_key, st.units));
+        } catch (const std::exception& e) {
+            fail(ref_node.source(), fmt::format("reference {}: {}", shown(ref_node), e.what()));
+        }
+        if (st.reference->is_offset())
+            fail(ref_node.source(), fmt::format("reference {} is an offset station itself", shown(ref_node)));
+    }
+
+    OffsetPair offset_pair(const toml::table& table, std::string_view key, const toml::node& parent) const {
+        const toml::node* node = table.get(key);
+        if (!node) fail(parent.source(), fmt::format("missing field 'offsets.{}'", key));
+        const toml::array* parts = node->as_array();
+        if (!parts || parts->size() != 3)
+            fail(node->source(), fmt::format("offsets.{} must be [minutes to add, height factor, height "
+                                             "to add], not {}", key, shown(*node)));
+        const std::string what = fmt::format("offsets.{}", key);
+        const double minutes = number((*parts)[0], what + " minutes");
+        const double factor = number((*parts)[1], what + " factor");
+        const double add = number((*parts)[2], what + " add");
+        if (minutes != std::trunc(minutes) || std::fabs(minutes) > 1440)
+            fail(node->source(), fmt::format("{} minutes must be a whole number from -1440 to 1440", what));
+        if (!(factor > 0))
+            fail(node->source(), fmt::format("{} factor must be above 0", what));
+        if (!std::isfinite(static_cast<float>(factor)) || !std::isfinite(static_cast<float>(add)))
+            fail(node->source(), fmt::format("{} lies beyond the range of a float", what));
+        return {static_cast<int>(minutes), static_cast<float>(factor), static_cast<float>(add)};
     }
 
     void constituents_of(const toml::node& node, bool greenwich, Station& st) const {
@@ -143,6 +198,7 @@ private:
 
     const toml::table& root_;
     const std::string& source_;
+    const ReferenceResolver& resolve_;
 };
 
 }  // namespace
@@ -154,17 +210,17 @@ float local_phase(double greenwich, int species, double longitude) {
     return result >= 360.0f ? 0.0f : result;
 }
 
-Station parse_station(std::string_view text, const std::string& source) {
+Station parse_station(std::string_view text, const std::string& source, const ReferenceResolver& resolve) {
     toml::table root;
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& e) {
         throw StationError(fmt::format("{}:{}: {}", source, e.source().begin.line, e.description()));
     }
-    return Reader(root, source).read();
+    return Reader(root, source, resolve).read();
 }
 
-Station load_station(const std::string& path) {
+Station load_station(const std::string& path, const ReferenceResolver& resolve) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(EISDIR)));
@@ -173,7 +229,7 @@ Station load_station(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(errno)));
-    return parse_station(text.str(), path);
+    return parse_station(text.str(), path, resolve);
 }
 
 const char* builtin_station_name() { return "built-in station (examples/apra-harbor.toml)"; }
@@ -183,23 +239,96 @@ const Station& builtin_station() {
     return station;
 }
 
-std::string station_to_toml(const Station& st) {
-    std::ostringstream name;
-    name << toml::value<std::string>(st.name);
-    std::ostringstream units;
-    units << toml::value<std::string>(st.units);
+namespace {
 
+std::string toml_string(const std::string& text) {
+    std::ostringstream out;
+    out << toml::value<std::string>(text);
+    return out.str();
+}
+
+}  // namespace
+
+void split_degrees(double value, float& degrees, float& minutes) {
+    const double whole = std::trunc(value);
+    degrees = static_cast<float>(whole);
+    minutes = static_cast<float>((value - whole) * 60.0);
+}
+
+std::string short_unit(std::string_view unit) {
+    if (unit == "feet" || unit == "foot") return "ft";
+    if (unit == "meters" || unit == "metres" || unit == "meter" || unit == "metre") return "m";
+    return std::string(unit);
+}
+
+double unit_factor(std::string_view from, std::string_view to) {
+    auto metres = [](std::string_view unit) -> double {
+        const std::string u = short_unit(unit);
+        if (u == "ft") return 0.3048;
+        if (u == "m") return 1.0;
+        if (u == "cm") return 0.01;
+        return 0.0;
+    };
+    const double a = metres(from), b = metres(to);
+    if (a == 0 || b == 0)
+        throw StationError(fmt::format("cannot convert heights from '{}' to '{}' (units: ft, m, cm)", from, to));
+    if (a == b) return 1.0;
+    // Exact where it can be: 1 ft = 0.3048 m = 30.48 cm.
+    if (b == 0.01) return a == 0.3048 ? 30.48 : 100.0;
+    if (a == 0.01) return b == 0.3048 ? 1 / 30.48 : 0.01;
+    return a / b;
+}
+
+Station in_units(const Station& station, const std::string& to) {
+    if (to.empty() || short_unit(to) == short_unit(station.units)) return station;
+    const double k = unit_factor(station.units, to);
+    auto scaled = [k](float value) { return static_cast<float>(double(value) * k); };
+    Station st = station;
+    st.units = short_unit(to);
+    st.mean_level = scaled(st.mean_level);
+    for (float& a : st.amplitude) a = scaled(a);
+    for (DroppedConstituent& d : st.dropped) d.amplitude = scaled(d.amplitude);
+    if (st.reference) {
+        st.reference = std::make_shared<const Station>(in_units(*st.reference, to));
+        st.offsets.high.add = scaled(st.offsets.high.add);
+        st.offsets.low.add = scaled(st.offsets.low.add);
+    }
+    return st;
+}
+
+std::string station_to_toml(const Station& st) {
     std::string out;
-    out += "# The station as the module sees it: degree and minute fields, and each\n"
-           "# constituent's amplitude and local phase lag (degrees, referred to the\n"
-           "# station meridian and zone time UTC+9), in the module's order.\n";
-    out += fmt::format("name = {}\n", name.str());
+    for (const std::string& line : st.notes) out += fmt::format("# {}\n", line);
+    if (!st.dropped.empty()) {
+        out += "# Constituents of the source that the module does not have, left out:\n#  ";
+        for (const DroppedConstituent& d : st.dropped) out += fmt::format(" {} {} {},", d.name, d.amplitude, st.units);
+        out.back() = '\n';
+        out += fmt::format("# {:.2f} % of the summed amplitudes.\n", 100 * st.dropped_share);
+    }
+    if (!out.empty()) out += "\n";
+    if (st.is_offset())
+        out += "# An offset station: the reference station's high and low waters, each\n"
+               "# moved by its time and its height corrections.\n";
+    else
+        out += "# The station as the module sees it: degree and minute fields, and each\n"
+               "# constituent's amplitude and local phase lag (degrees, referred to the\n"
+               "# station meridian and zone time UTC+9), in the module's order.\n";
+    out += fmt::format("name = {}\n", toml_string(st.name));
     out += fmt::format("latitude = [{}, {}]     # {} degrees, north positive\n", st.lat_deg, st.lat_min,
                        static_cast<float>(st.latitude()));
     out += fmt::format("longitude = [{}, {}]    # {} degrees, east positive\n", st.lon_deg, st.lon_min,
                        static_cast<float>(st.longitude()));
-    out += fmt::format("mean_level = {}\n", st.mean_level);
-    out += fmt::format("units = {}\n", units.str());
+    if (!st.is_offset()) out += fmt::format("mean_level = {}\n", st.mean_level);
+    out += fmt::format("units = {}\n", toml_string(st.units));
+    if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_string(st.datum));
+    if (st.is_offset()) {
+        out += fmt::format("reference = {}     # {}\n\n[offsets]                 # [minutes to add, height "
+                           "factor, height to add in {}]\n",
+                           toml_string(st.reference_key), st.reference->name, st.units);
+        for (const auto& [key, pair] : {std::pair{"high", st.offsets.high}, std::pair{"low", st.offsets.low}})
+            out += fmt::format("{:<5}= [{}, {}, {}]\n", key, pair.minutes, pair.factor, pair.add);
+        return out;
+    }
     out += "phase = \"local\"\n\n[constituents]\n";
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
         const std::string value = fmt::format("[{}, {}]", st.amplitude[i], st.phase_lag[i]);

@@ -1,0 +1,150 @@
+#include "conversion.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "constituents.hpp"
+
+namespace ebbon_cli {
+namespace {
+
+// Each row was checked against the harmonics file's own tables: its speed
+// equals the module's to 1e-7 degrees per hour, and its equilibrium
+// argument at the start of each year 1950-2050 agrees with the module's
+// phase argument (V0 + u at 00:00 UTC) within the spread of the two nodal
+// models.  Names alone mislead: the file's M1 and OQ2 have other speeds
+// (its M1C and OQ2-HORN are the module's), and its KJ2 has the module's
+// speed but an argument 180 degrees away (its KJ2-IHO is the module's).
+constexpr FileConstituentName names[] = {
+    {"SA", 0},     {"SSA", 1},   {"MM", 2},    {"MSF", 3},   {"MF", 4},     {"2Q1", 5},
+    {"SIG1", 6},   {"Q1", 7},    {"RHO1", 8},  {"O1", 9},    {"MP1", 10},   {"M1C", 11},
+    {"CHI1", 12},  {"PI1", 13},  {"P1", 14},   {"S1", 15},   {"K1", 16},    {"PSI1", 17},
+    {"PHI1", 18},  {"THE1", 19}, {"J1", 20},   {"SO1", 21},  {"OO1", 22},   {"OQ2-HORN", 23},
+    {"MNS2", 24},  {"2N2", 25},  {"MU2", 26},  {"N2", 27},   {"NU2", 28},   {"OP2", 29},
+    {"M2", 30},    {"MKS2", 31}, {"LDA2", 32}, {"L2", 33},   {"T2", 34},    {"S2", 35},
+    {"R2", 36},    {"K2", 37},   {"MSN2", 38}, {"KJ2-IHO", 39}, {"2SM2", 40}, {"MO3", 41},
+    {"M3", 42},    {"SO3", 43},  {"MK3", 44},  {"SK3", 45},  {"MN4", 46},   {"M4", 47},
+    {"SN4", 48},   {"MS4", 49},  {"MK4", 50},  {"S4", 51},   {"SK4", 52},   {"2MN6", 53},
+    {"M6", 54},    {"MSN6", 55}, {"2MS6", 56}, {"2MK6", 57}, {"2SM6", 58},  {"MSK6", 59},
+};
+
+// 2MK3 has MO3's speed and, within a few degrees, its argument; only the
+// nodal factor differs (M2² K1 against M2 O1).
+constexpr FileConstituentName stand_ins[] = {
+    {"2MK3", 41},
+    {"M1", 11},
+};
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::optional<int> lookup(std::span<const FileConstituentName> table, std::string_view name) {
+    for (const FileConstituentName& row : table)
+        if (same_letters(row.file_name, name)) return row.index;
+    return std::nullopt;
+}
+
+std::string offset_text(int minutes) {
+    return fmt::format("{}{:02}:{:02}", minutes < 0 ? '-' : '+', std::abs(minutes) / 60, std::abs(minutes) % 60);
+}
+
+Station common_fields(const HarmonicsIndex& index, const HarmonicsStation& hs) {
+    Station st;
+    st.name = hs.name;
+    st.units = short_unit(hs.units);
+    st.datum = hs.datum;
+    split_degrees(hs.latitude, st.lat_deg, st.lat_min);
+    split_degrees(hs.longitude, st.lon_deg, st.lon_min);
+    st.notes.push_back(fmt::format("Station {}, {} station: {}", hs.id, kind_name(hs.kind), hs.name));
+    st.notes.push_back(fmt::format("From {}, record {}.", index.files()[hs.file].path, hs.record));
+    if (!hs.zone.empty()) st.notes.push_back(fmt::format("Time zone {}.", hs.zone));
+    return st;
+}
+
+Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& hs, Matching matching) {
+    Station st = common_fields(index, hs);
+    const HarmonicsFileInfo& file = index.files()[hs.file];
+    st.mean_level = hs.datum_offset;
+    st.notes.push_back(fmt::format("Heights above {}; the mean level lies {} {} above it.",
+                                   hs.datum.empty() ? "the station's datum" : hs.datum, hs.datum_offset,
+                                   st.units));
+    st.notes.push_back(fmt::format("Epochs referred to the meridian UTC{}, turned into local phase lags.",
+                                   offset_text(hs.meridian_minutes)));
+
+    std::array<bool, EBBON_CONSTITUENTS> filled{};
+    std::vector<const FileConstituent*> left;
+    auto place = [&](const FileConstituent& c, int i) {
+        const double g = greenwich_epoch(c.epoch, file.speeds[c.index], hs.meridian_minutes);
+        st.amplitude[i] = c.amplitude;
+        st.phase_lag[i] = local_phase(g, constituents()[i].species, st.longitude());
+        filled[i] = true;
+    };
+    for (const FileConstituent& c : hs.constituents) {
+        const auto i = module_index_of(file.constituent_names[c.index], matching);
+        if (i && !filled[*i])
+            place(c, *i);
+        else
+            left.push_back(&c);
+    }
+    double total = 0, dropped = 0;
+    for (const FileConstituent& c : hs.constituents) total += c.amplitude;
+    for (const FileConstituent* c : left) {
+        const std::string& name = file.constituent_names[c->index];
+        const auto i = matching == Matching::checked ? lookup(stand_ins, name) : std::nullopt;
+        if (i && !filled[*i]) {
+            place(*c, *i);
+            st.notes.push_back(fmt::format("The file's {} stands in for {}, which the station lacks.", name,
+                                           constituents()[*i].symbol));
+            continue;
+        }
+        st.dropped.push_back({name, c->amplitude});
+        dropped += c->amplitude;
+    }
+    st.dropped_share = total > 0 ? dropped / total : 0;
+    return st;
+}
+
+}  // namespace
+
+std::span<const FileConstituentName> file_constituent_names() { return names; }
+std::span<const FileConstituentName> file_constituent_stand_ins() { return stand_ins; }
+
+std::optional<int> module_index_of(std::string_view file_name, Matching matching) {
+    if (matching == Matching::by_name) return find_constituent(file_name);
+    return lookup(names, file_name);
+}
+
+double greenwich_epoch(double epoch, double speed, int meridian_minutes) {
+    return epoch - speed * (meridian_minutes / 60.0);
+}
+
+Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& hs, const std::string& units,
+                        Matching matching) {
+    if (hs.kind == StationKind::current)
+        throw StationError(fmt::format("{} ({}) is a current station; currents are not predicted yet",
+                                       hs.name, hs.id));
+    if (hs.kind == StationKind::reference) return in_units(convert_reference(index, hs, matching), units);
+
+    const HarmonicsStation* ref = index.reference_of(hs);
+    if (!ref || ref->kind != StationKind::reference)
+        throw StationError(fmt::format("{} ({}): its reference station is missing from {}", hs.name, hs.id,
+                                       index.files()[hs.file].path));
+    Station st = common_fields(index, hs);
+    st.reference = std::make_shared<const Station>(convert_reference(index, *ref, matching));
+    st.reference_key = ref->id;
+    st.offsets = hs.offsets;
+    if (st.datum.empty()) st.datum = ref->datum;
+    st.notes.push_back(fmt::format("Predicted from reference station {} ({}).", ref->id, ref->name));
+    return in_units(st, units);
+}
+
+}  // namespace ebbon_cli

@@ -1,0 +1,49 @@
+// A harmonics file's station in the module's form: its constituents
+// matched to the module's 60, its epochs turned into local phase lags.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "harmonics.hpp"
+#include "station.hpp"
+
+namespace ebbon_cli {
+
+// A name in a harmonics file's constituent table and the module's index of
+// the same constituent: the same speed and the same equilibrium argument.
+struct FileConstituentName {
+    std::string_view file_name;
+    int index;
+};
+
+// The fixed table, one row for each of the module's 60 constituents.
+std::span<const FileConstituentName> file_constituent_names();
+
+// Stand-ins: a file constituent that takes one of the module's places only
+// when the station lacks the constituent of that name (2MK3 for MO3).
+std::span<const FileConstituentName> file_constituent_stand_ins();
+
+// How a file's constituents are matched to the module's.
+enum class Matching {
+    checked,  // the tables above
+    by_name,  // the station-file symbols alone, as a user typing NOAA's names would
+};
+
+// The module's index for a file constituent, by the tables (any letter case).
+std::optional<int> module_index_of(std::string_view file_name, Matching matching = Matching::checked);
+
+// The station in the module's form, heights in `units` (empty: the
+// station's own).  Offset stations carry their converted reference.
+// Throws StationError for a current station.
+Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& station,
+                        const std::string& units = "", Matching matching = Matching::checked);
+
+// The Greenwich epoch of a constituent of `speed` degrees per hour whose
+// epoch is referred to a meridian `meridian_minutes` east of Greenwich
+// (zone time UTC + that offset): G = g - speed × offset in hours.
+double greenwich_epoch(double epoch, double speed, int meridian_minutes);
+
+}  // namespace ebbon_cli
