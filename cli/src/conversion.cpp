@@ -9,16 +9,27 @@
 namespace ebbon_cli {
 namespace {
 
-// Each row was checked against the harmonics file's own tables: its speed
-// equals the module's to 1e-7 degrees per hour, and its equilibrium
-// argument at the start of each year 1950-2050 agrees with the module's
-// phase argument (V0 + u at 00:00 UTC) within the spread of the two nodal
-// models.  Names alone mislead: the file's M1 and OQ2 have other speeds
-// (its M1C and OQ2-HORN are the module's), and its KJ2 has the module's
-// speed but an argument 180 degrees away (its KJ2-IHO is the module's).
+// Each row was checked against the harmonics file's own tables (the test
+// InstalledFile.EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument):
+// its speed equals the module's to 1e-5 degrees per hour, and its node
+// factor and equilibrium argument, advanced from the start of the year,
+// follow the module's f and V0 + u within the spread of the two nodal
+// models.  Names alone mislead: the file's OQ2 has another speed (its
+// OQ2-HORN is the module's), and its KJ2 has the module's speed but an
+// argument 180 degrees away (its KJ2-IHO is the module's).
+//
+// M1 is the one row that is not the same constituent.  NOAA's M1 runs
+// faster than the module's by the perigee's rate, 0.00464181 degrees per
+// hour, which the module's M1 carries in its nodal u instead; the two
+// agree in f and in V0 + u within a third of f at the median.  The file's
+// M1C has the module's speed but a node factor a third of the module's.
+// Measured against the other predictor's minute heights at NOAA's 1,080
+// reference stations (cli/tools/harmonics_agreement.cpp), mapping NOAA's
+// M1 here gives a median error of 0.55 % of the day's range against
+// 0.94 % when it is left out.
 constexpr FileConstituentName names[] = {
     {"SA", 0},     {"SSA", 1},   {"MM", 2},    {"MSF", 3},   {"MF", 4},     {"2Q1", 5},
-    {"SIG1", 6},   {"Q1", 7},    {"RHO1", 8},  {"O1", 9},    {"MP1", 10},   {"M1C", 11},
+    {"SIG1", 6},   {"Q1", 7},    {"RHO1", 8},  {"O1", 9},    {"MP1", 10},   {"M1", 11},
     {"CHI1", 12},  {"PI1", 13},  {"P1", 14},   {"S1", 15},   {"K1", 16},    {"PSI1", 17},
     {"PHI1", 18},  {"THE1", 19}, {"J1", 20},   {"SO1", 21},  {"OO1", 22},   {"OQ2-HORN", 23},
     {"MNS2", 24},  {"2N2", 25},  {"MU2", 26},  {"N2", 27},   {"NU2", 28},   {"OP2", 29},
@@ -30,10 +41,11 @@ constexpr FileConstituentName names[] = {
 };
 
 // 2MK3 has MO3's speed and, within a few degrees, its argument; only the
-// nodal factor differs (M2² K1 against M2 O1).
+// node factor differs (M2² K1 against M2 O1, at most 10 % apart).  NOAA
+// gives 2MK3 and never MO3; measured as for M1, putting it in MO3's place
+// lowers the median error from 0.64 % to 0.55 % of the day's range.
 constexpr FileConstituentName stand_ins[] = {
     {"2MK3", 41},
-    {"M1", 11},
 };
 
 bool same_letters(std::string_view a, std::string_view b) {

@@ -7,6 +7,17 @@
 #include "conversion.hpp"
 
 namespace ebbon_cli {
+namespace {
+
+// A key names a station file when one exists there, or when it reads as a
+// path (a slash, or a .toml ending), so that a mistyped path is reported
+// as a file that cannot be read.
+bool looks_like_file(const std::string& key) {
+    std::error_code ec;
+    return std::filesystem::exists(key, ec) || key.find('/') != std::string::npos || key.ends_with(".toml");
+}
+
+}  // namespace
 
 const HarmonicsIndex& StationFinder::index() {
     if (!index_) {
@@ -22,9 +33,7 @@ const HarmonicsIndex& StationFinder::index() {
 
 Station StationFinder::find(const std::string& key, const std::string& units) {
     if (key.empty()) return in_units(builtin_station(), units);
-    std::error_code ec;
-    if (std::filesystem::exists(key, ec)) return from_file(key, units, false);
-    return from_harmonics(key, units);
+    return looks_like_file(key) ? from_file(key, units, false) : from_harmonics(key, units);
 }
 
 Station StationFinder::from_file(const std::string& path, const std::string& units, bool as_reference) {
@@ -32,8 +41,7 @@ Station StationFinder::from_file(const std::string& path, const std::string& uni
     // be an offset station itself (which also ends any chain of files).
     const ReferenceResolver resolve = [this, as_reference](const std::string& key, const std::string& u) {
         if (as_reference) throw StationError("the reference of an offset station must be a reference station");
-        std::error_code ec;
-        return std::filesystem::exists(key, ec) ? from_file(key, u, true) : from_harmonics(key, u);
+        return looks_like_file(key) ? from_file(key, u, true) : from_harmonics(key, u);
     };
     return in_units(load_station(path, resolve), units);
 }

@@ -17,6 +17,7 @@
 #include "forecast.hpp"
 #include "report.hpp"
 #include "station.hpp"
+#include "tcd_fixture.hpp"
 
 using namespace ebbon_cli;
 namespace fs = std::filesystem;
@@ -55,9 +56,10 @@ protected:
         std::ofstream(path(name), std::ios::binary) << text;
     }
 
-    // Runs the program with the arguments (each quoted for the shell).
-    Outcome run(const std::vector<std::string>& args) const {
-        std::string command = fmt::format("cd '{}' && '{}'", dir_.string(), EBBON_CLI_PROGRAM);
+    // Runs the program with the arguments (each quoted for the shell), and
+    // `env` (NAME=value words) before it.
+    Outcome run(const std::vector<std::string>& args, const std::string& env = "") const {
+        std::string command = fmt::format("cd '{}' && {} '{}'", dir_.string(), env, EBBON_CLI_PROGRAM);
         for (const std::string& a : args) command += " '" + a + "'";
         command += " </dev/null >stdout.txt 2>stderr.txt";
         const int raw = std::system(command.c_str());
@@ -235,4 +237,107 @@ TEST_F(Command, HelpAndVersionGoToStdout) {
         EXPECT_EQ(help.err, "") << sub;
     }
     EXPECT_NE(run({"day", "--help"}).out.find("--step"), std::string::npos);
+}
+
+TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
+    const std::string file = path("fixture.tcd").string();
+    testing_fixture::write_fixture(file);
+    const Outcome list = run({"stations", "alpha", "--harmonics", file});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("T100        reference   40.5000   -70.2500  America/New_York       ft    Alpha Harbor, Testland\n"),
+              std::string::npos) << list.out;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);  // heading and two stations
+    // EBBON_HARMONICS names the file when --harmonics does not.
+    const Json near = Json::parse(run({"stations", "--near", "41,-71", "--limit", "2", "--format", "json"},
+                                      "EBBON_HARMONICS='" + file + "'").out);
+    ASSERT_EQ(near.size(), 2u);
+    EXPECT_EQ(near[0]["id"], "T400");
+    EXPECT_EQ(near[0]["distance_km"].get<float>(), 0.0f);
+    EXPECT_EQ(near[1]["kind"], "offset");
+
+    const Outcome day = run({"day", "--harmonics", file, "--station", "t100", "--date", "2024-03-10", "--format",
+                             "json", "--step", "1"});
+    ASSERT_EQ(day.status, 0) << day.err;
+    EXPECT_EQ(day.err, "");
+    const Json doc = Json::parse(day.out);
+    EXPECT_EQ(doc["station"]["name"], "Alpha Harbor, Testland");
+    EXPECT_EQ(doc["station"]["datum"], "Mean Lower Low Water");
+    EXPECT_EQ(doc["station"]["units"], "ft");
+    EXPECT_EQ(doc["heights_method"], "harmonic");
+    const Outcome text = run({"day", "--harmonics", file, "--station", "Alpha Harbor, Testland", "--date", "2024-03-10"});
+    EXPECT_NE(text.out.find("datum       Mean Lower Low Water\n"), std::string::npos) << text.out;
+
+    // The printed station reproduces the day bit for bit.
+    const Outcome printed = run({"station", "T100", "--harmonics", file});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    for (const char* part : {"# Station T100, reference station: Alpha Harbor, Testland", "Mean Lower Low Water",
+                             "left out:\n#   S6 0.1 ft\n", "# 2.99 % of the summed amplitudes.",
+                             "2MK3 stands in for MO3"})
+        EXPECT_NE(printed.out.find(part), std::string::npos) << part << " not in:\n" << printed.out;
+    write("t100.toml", printed.out);
+    EXPECT_EQ(run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out,
+              day.out);
+    const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m",
+                                         "--date", "2024-03-10", "--format", "json"}).out);
+    EXPECT_EQ(metres["station"]["mean_level"].get<float>(), static_cast<float>(3.5 * 0.3048));
+
+    // An offset station, from the file and from a station file naming its reference.
+    const Outcome creek = run({"day", "--harmonics", file, "--station", "beta", "--date", "2024-03-10", "--format", "json"});
+    ASSERT_EQ(creek.status, 0) << creek.err;
+    const Json c = Json::parse(creek.out);
+    EXPECT_EQ(c["heights_method"], "interpolated");
+    EXPECT_EQ(c["station"]["reference"]["station"], "T100");
+    EXPECT_TRUE(c["station"]["mean_level"].is_null());
+    const Outcome creek_station = run({"station", "T200", "--harmonics", file});
+    EXPECT_NE(creek_station.out.find("reference = 'T100'"), std::string::npos) << creek_station.out;
+    write("creek.toml", creek_station.out);
+    EXPECT_EQ(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out,
+              creek.out);
+    const Outcome csv = run({"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
+    EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
+    const Outcome plot = run({"plot", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--output", "c.svg"});
+    ASSERT_EQ(plot.status, 0) << plot.err;
+    EXPECT_NE(read(path("c.svg")).find("heights above Mean Lower Low Water, interpolated between high and low waters"),
+              std::string::npos);
+
+    // A station whose left-out constituents carry more than 5 % of the amplitude.
+    const Outcome warned = run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10"});
+    ASSERT_EQ(warned.status, 0) << warned.err;
+    EXPECT_EQ(warned.err, "ebbon: warning: 37.5 % of Epsilon Bay, Testland's summed amplitudes are in constituents "
+                          "the module does not have, left out: S6 M8 KJ2\n");
+
+    const struct { std::vector<std::string> args; int status; std::string says; } faults[] = {
+        {{"day", "--harmonics", file, "--station", "Alpha"}, 2, "'Alpha' fits 2 stations; give an id or the whole name:\n"
+                                                                "  T100       reference Alpha Harbor, Testland\n"
+                                                                "  T101       reference Alpha Harbor East, Testland\n"},
+        {{"day", "--harmonics", file, "--station", "Zeta"}, 1, "no station file 'Zeta', and no station of the harmonics files"},
+        {{"plot", "--harmonics", file, "--station", "TC1", "--output", "x.svg"}, 1, "currents are not predicted yet"},
+        {{"day", "--harmonics", "t100.toml", "--station", "T100"}, 1, "t100.toml: not a harmonics file"},
+        {{"stations", "--near", "91,0", "--harmonics", file}, 2, "--near: '91,0'"},
+        {{"day", "--units", "yards"}, 2, "yards"},
+    };
+    for (const auto& f : faults) {
+        const Outcome r = run(f.args);
+        const std::string what = fmt::format("ebbon {}", fmt::join(f.args, " "));
+        EXPECT_EQ(r.status, f.status) << what << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_NE(r.err.find(f.says), std::string::npos) << what << ": " << r.err;
+    }
+}
+
+// The installed harmonics file (Debian xtide-data), as the README shows it.
+TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
+    const Outcome list = run({"stations", "seattle"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("9447130     reference   47.6026  -122.3393  America/Los_Angeles    ft    Seattle, Puget Sound, Washington"),
+              std::string::npos) << list.out;
+    const Json day = Json::parse(run({"day", "--station", "9447130", "--date", "2024-03-10", "--format", "json"}).out);
+    EXPECT_EQ(day["station"]["datum"], "Mean Lower Low Water");
+    EXPECT_EQ(day["station"]["mean_level"].get<float>(), 6.64f);
+    const Outcome plot = run({"plot", "--station", "Apra Harbor", "--date", "2024-03-01", "--output", "apra.svg"});
+    ASSERT_EQ(plot.status, 0) << plot.err;
+    EXPECT_NE(read(path("apra.svg")).find("Apra Harbor, Guam"), std::string::npos);
+    const Outcome tequesta = run({"day", "--station", "TEC3789", "--date", "2025-06-21", "--format", "json"});
+    ASSERT_EQ(tequesta.status, 0) << tequesta.err;
+    EXPECT_EQ(Json::parse(tequesta.out)["heights_method"], "interpolated");
 }

@@ -114,8 +114,8 @@ TEST_F(Harmonics, AReferenceStationGetsLocalPhaseLagsAndReportsWhatIsLeftOut) {
     EXPECT_EQ(st.phase_lag[at("MO3")], local_phase(40.0, 3, -70.25));
     ASSERT_EQ(st.dropped.size(), 1u);
     EXPECT_EQ(st.dropped[0].name, "S6");
-    EXPECT_EQ(st.dropped[0].amplitude, 0.2f);
-    EXPECT_NEAR(st.dropped_share, 0.2 / 3.45, 1e-7);
+    EXPECT_EQ(st.dropped[0].amplitude, 0.1f);
+    EXPECT_NEAR(st.dropped_share, 0.1 / 3.35, 1e-7);
 
     // The file's KJ2 has the module's speed but the opposite argument:
     // matched by checked tables it is left out, by its name it would not be.
@@ -129,7 +129,7 @@ TEST_F(Harmonics, AReferenceStationGetsLocalPhaseLagsAndReportsWhatIsLeftOut) {
 TEST_F(Harmonics, EpochsReferredToAnotherMeridianGiveTheSameTide) {
     // T101 holds T100's tide with its epochs referred to UTC-5.  The file
     // keeps epochs to 0.01 degree, so the phase lags agree to that and the
-    // heights to its effect on a 3.45 ft sum of amplitudes.
+    // heights to its effect on a 3.35 ft sum of amplitudes.
     const Station a = converted("T100"), b = converted("T101");
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
         EXPECT_EQ(a.amplitude[i], b.amplitude[i]) << i;
@@ -139,7 +139,7 @@ TEST_F(Harmonics, EpochsReferredToAnotherMeridianGiveTheSameTide) {
     float rise, set;
     predict(a, {2024, 3, 10}, ha, rise, set);
     predict(b, {2024, 3, 10}, hb, rise, set);
-    for (int m = 0; m < EBBON_MINUTES; ++m) ASSERT_NEAR(ha[m], hb[m], 3.45 * 0.006 * 0.0175) << m;
+    for (int m = 0; m < EBBON_MINUTES; ++m) ASSERT_NEAR(ha[m], hb[m], 3.35 * 0.006 * 0.0175) << m;
     EXPECT_NEAR(greenwich_epoch(10.0, 30.0, -300), 160.0, 1e-12);  // g + 5 h × 30 °/h
 }
 
@@ -150,7 +150,7 @@ TEST_F(Harmonics, UnitsConvertAmplitudesMeanLevelAndHeightCorrections) {
     EXPECT_EQ(cm.mean_level, static_cast<float>(3.5 * 30.48));
     EXPECT_EQ(m.amplitude[at("M2")], static_cast<float>(2.0 * 0.3048));
     EXPECT_EQ(m.phase_lag, ft.phase_lag);
-    EXPECT_EQ(m.dropped[0].amplitude, static_cast<float>(double(0.2f) * 0.3048));
+    EXPECT_EQ(m.dropped[0].amplitude, static_cast<float>(double(0.1f) * 0.3048));
     const Station off = converted("T200", "cm");
     EXPECT_EQ(off.reference->units, "cm");
     EXPECT_EQ(off.reference->mean_level, cm.mean_level);

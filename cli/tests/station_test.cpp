@@ -118,8 +118,8 @@ TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
          {"bad.toml:8:", "K1", "3"}},
         {"unknown phase reference", std::string(head) + "phase = \"utc\"\n[constituents]\n",
          {"bad.toml:6:", "'utc'"}},
-        {"unknown field", std::string(head) + ok_phase + "datum = \"MLLW\"\n[constituents]\n",
-         {"bad.toml:7:", "'datum'"}},
+        {"unknown field", std::string(head) + ok_phase + "depth = 3\n[constituents]\n",
+         {"bad.toml:7:", "'depth'"}},
         {"TOML syntax", std::string(head) + ok_phase + "[constituents]\nK1 = [1, 2\n",
          {"bad.toml:8:"}},
     };
@@ -165,6 +165,68 @@ TEST(Station, TheTemplateReadsBackToTheSameModuleInputs) {
         for (int i = 0; i < 60; ++i) {
             EXPECT_EQ(back.amplitude[i], st.amplitude[i]) << file << " " << i;
             EXPECT_EQ(back.phase_lag[i], st.phase_lag[i]) << file << " " << i;
+        }
+    }
+}
+
+namespace {
+
+const char* const offset_head =
+    "name = \"Creek\"\n"
+    "latitude = 40.6\n"
+    "longitude = -70.3\n"
+    "units = \"ft\"\n"
+    "datum = \"Mean Lower Low Water\"\n";
+
+// Resolves every reference to one station, or to an offset station for "chain".
+Station resolve(const std::string& key, const std::string& units) {
+    Station st = parse_station(std::string(head) + "phase = \"local\"\n[constituents]\n", "ref.toml");
+    st.units = units;
+    if (key == "chain") st.reference = std::make_shared<const Station>(st);
+    if (key == "missing") throw StationError("no such station");
+    return st;
+}
+
+}  // namespace
+
+TEST(Station, AnOffsetStationNamesItsReferenceAndItsCorrections) {
+    const Station st = parse_station(std::string(offset_head) + "reference = \"T100\"\n[offsets]\n"
+                                     "high = [41, 1.2, 0]\nlow = [-49, 1.04, 0.25]\n", "o.toml", resolve);
+    ASSERT_TRUE(st.is_offset());
+    EXPECT_EQ(st.reference_key, "T100");
+    EXPECT_EQ(st.reference->units, "ft");  // asked for in the offset station's units
+    EXPECT_EQ(st.datum, "Mean Lower Low Water");
+    EXPECT_EQ(st.offsets.high, (OffsetPair{41, 1.2f, 0.0f}));
+    EXPECT_EQ(st.offsets.low, (OffsetPair{-49, 1.04f, 0.25f}));
+    const Station back = parse_station(station_to_toml(st), "printed", resolve);
+    EXPECT_EQ(back.offsets.high, st.offsets.high);
+    EXPECT_EQ(back.offsets.low, st.offsets.low);
+    EXPECT_EQ(back.reference_key, st.reference_key);
+    EXPECT_EQ(back.datum, st.datum);
+
+    const std::string body = "reference = \"T100\"\n[offsets]\nhigh = [41, 1.2, 0]\n";
+    const struct { const char* what; std::string text; const char* says; } faults[] = {
+        {"harmonic field", std::string(offset_head) + "mean_level = 1\n" + body + "low = [0, 1, 0]\n",
+         "o.toml:6: field 'mean_level' does not belong to an offset station"},
+        {"offsets alone", std::string(head) + "phase = \"local\"\n[offsets]\nhigh = [0, 1, 0]\n",
+         "o.toml:7: field 'offsets' needs a 'reference'"},
+        {"missing low", std::string(offset_head) + body, "missing field 'offsets.low'"},
+        {"fraction of a minute", std::string(offset_head) + body + "low = [0.5, 1, 0]\n", "whole number"},
+        {"factor 0", std::string(offset_head) + body + "low = [0, 0, 0]\n", "above 0"},
+        {"two numbers", std::string(offset_head) + body + "low = [0, 1]\n", "[minutes to add, height factor"},
+        {"unknown reference",
+         std::string(offset_head) + "reference = \"missing\"\n[offsets]\nhigh = [0, 1, 0]\nlow = [0, 1, 0]\n",
+         "o.toml:6: reference 'missing': no such station"},
+        {"offset of an offset",
+         std::string(offset_head) + "reference = \"chain\"\n[offsets]\nhigh = [0, 1, 0]\nlow = [0, 1, 0]\n",
+         "an offset station itself"},
+    };
+    for (const auto& f : faults) {
+        try {
+            parse_station(f.text, "o.toml", resolve);
+            ADD_FAILURE() << f.what << ": no error";
+        } catch (const StationError& e) {
+            EXPECT_NE(std::string(e.what()).find(f.says), std::string::npos) << f.what << ": " << e.what();
         }
     }
 }

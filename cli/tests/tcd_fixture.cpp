@@ -76,7 +76,7 @@ void write_fixture(const std::string& path) {
     // meridian M hours east, g = G + speed × M.
     const struct { const char* name; float amplitude, greenwich; } tide[] = {
         {"M2", 2.0f, 100.0f}, {"S2", 0.5f, 130.0f}, {"K1", 0.4f, 200.0f},
-        {"O1", 0.3f, 180.0f}, {"2MK3", 0.05f, 40.0f}, {"S6", 0.2f, 10.0f},
+        {"O1", 0.3f, 180.0f}, {"2MK3", 0.05f, 40.0f}, {"S6", 0.1f, 10.0f},
     };
     for (int meridian_hours : {0, -5}) {
         auto rec = meridian_hours == 0 ? blank("T100", "Alpha Harbor, Testland", 40.5, -70.25)

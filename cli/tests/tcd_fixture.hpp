@@ -14,7 +14,7 @@ namespace ebbon_cli::testing_fixture {
 //   4  TC1   Delta Narrows, Testland Current   current, knots
 //   5  T400  Epsilon Bay, Testland         reference, mostly S6 and M8 (left out)
 // Constituents of T100: M2 2.0 ft at G 100°, S2 0.5 at 130°, K1 0.4 at
-// 200°, O1 0.3 at 180°, 2MK3 0.05 at 40°, S6 0.2 at 10°; mean level 3.5 ft
+// 200°, O1 0.3 at 180°, 2MK3 0.05 at 40°, S6 0.1 at 10°; mean level 3.5 ft
 // above Mean Lower Low Water; 40.5° N, 70.25° W; zone America/New_York.
 void write_fixture(const std::string& path);
 

@@ -1,0 +1,298 @@
+// The installed harmonics file (Debian xtide-data): the constituent table
+// checked against the file's own speed, equilibrium-argument and
+// node-factor tables, and the stations it holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include <fmt/format.h>
+#include <tcd.h>
+
+#include "civil_date.hpp"
+#include "constituents.hpp"
+#include "conversion.hpp"
+#include "forecast.hpp"
+#include "ebbon.h"
+#include "harmonics.hpp"
+
+using namespace ebbon_cli;
+
+namespace {
+
+constexpr double degrees = 3.141592653589793 / 180;
+
+std::string installed_file() {
+    const auto paths = harmonics_paths("");
+    return paths.empty() ? std::string() : paths.front();
+}
+
+// The module's phasor f·e^(i(V0+u)) of one constituent at 00:00 UTC of a
+// date, read from its heights: amplitude 1 at longitude 0 with phase lags
+// 0 and 90 gives f·cos and f·sin of the angle at each minute (09:00 of the
+// zone day is 00:00 UTC).  Also the speed, from the angle's advance over
+// the day, degrees per hour.
+struct ModulePhase {
+    std::complex<double> at_midnight_utc;
+    double speed;
+};
+
+ModulePhase module_phase(int index, int year, int month, int day) {
+    const ebbon_date date{year, month, day};
+    ebbon_station station{0, 0, 0, 0, 0, 0, 0};
+    float amplitude[EBBON_CONSTITUENTS] = {}, lag[EBBON_CONSTITUENTS] = {};
+    static float cosine[EBBON_MINUTES], sine[EBBON_MINUTES];
+    amplitude[index] = 1;
+    ebbon(&date, &station, amplitude, lag, cosine);
+    lag[index] = 90;
+    ebbon(&date, &station, amplitude, lag, sine);
+    double turned = 0, last = std::atan2(sine[0], cosine[0]);
+    for (int m = 1; m < EBBON_MINUTES; ++m) {
+        const double a = std::atan2(sine[m], cosine[m]);
+        turned += std::remainder(a - last, 2 * 3.141592653589793);
+        last = a;
+    }
+    return {{cosine[540], sine[540]}, turned / degrees / ((EBBON_MINUTES - 1) / 60.0)};
+}
+
+// The same from the file's tables, as a predictor using them forms it: the
+// node factor of the year and the equilibrium argument at its start,
+// advanced at the file's speed.
+std::complex<double> file_phase(int constituent, int year, int month, int day, int start_year) {
+    static const int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = before[month - 1] + day - 1 + (leap && month > 2 ? 1 : 0);
+    const double angle = get_equilibrium(constituent, year - start_year) + get_speed(constituent) * 24.0 * days;
+    return std::polar(double(get_node_factor(constituent, year - start_year)), angle * degrees);
+}
+
+struct Agreement {
+    double speed_difference;      // file's minus the module's, degrees per hour
+    double median, worst;         // |V0 + u| differences over the dates, degrees
+    double node_ratio;            // the largest ratio of the two f, either way
+};
+
+Agreement agreement(const char* file_name, int index, int start_year) {
+    const int c = ::find_constituent(const_cast<char*>(file_name));
+    EXPECT_GE(c, 0) << file_name;
+    std::vector<double> errors;
+    double speed = 0, ratio = 1;
+    for (int year = 1960; year <= 2040; year += 4)
+        for (const auto& [month, day] : {std::pair{1, 10}, std::pair{5, 20}, std::pair{9, 28}}) {
+            const ModulePhase ours = module_phase(index, year, month, day);
+            const std::complex<double> theirs = file_phase(c, year, month, day, start_year);
+            errors.push_back(std::fabs(std::arg(ours.at_midnight_utc / theirs)) / degrees);
+            const double r = std::abs(ours.at_midnight_utc) / std::abs(theirs);
+            ratio = std::max({ratio, r, 1 / r});
+            speed = ours.speed;
+        }
+    std::sort(errors.begin(), errors.end());
+    return {get_speed(c) - speed, errors[errors.size() / 2], errors.back(), ratio};
+}
+
+class InstalledFile : public testing::Test {
+protected:
+    void SetUp() override {
+        path_ = installed_file();
+        ASSERT_FALSE(path_.empty()) << "no /usr/share/xtide/harmonics-*.tcd: install xtide-data";
+    }
+    std::string path_;
+};
+
+}  // namespace
+
+// Each row of the table has the module's speed, and its argument follows
+// the module's V0 + u to within the spread of two nodal models (the file's
+// are fixed for each year, the module's are the day's), and so, loosely,
+// does its node factor.  The traps a match by name falls into fail.
+TEST_F(InstalledFile, EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument) {
+    std::vector<char> name(path_.begin(), path_.end());
+    name.push_back('\0');
+    ASSERT_TRUE(open_tide_db(name.data()));
+    const int start = get_tide_db_header().start_year;
+
+    std::array<int, EBBON_CONSTITUENTS> rows{};
+    const int m1 = *ebbon_cli::find_constituent("M1");
+    for (const FileConstituentName& row : file_constituent_names()) {
+        ++rows[row.index];
+        const std::string file_name(row.file_name);
+        const Agreement a = agreement(file_name.c_str(), row.index, start);
+        const std::string shown = fmt::format("{}: speed {:.17g} off, argument {:.17g} (median) and {:.17g} "
+                                              "(worst) degrees off, node factors {:.17g} apart",
+                                              file_name, a.speed_difference, a.median, a.worst, a.node_ratio);
+        // The widest spreads are the module's own nodal models of M1 and L2
+        // (f up to 1.41 and 1.36 times the file's) and MP1 (u 8 degrees
+        // from the file's); a wrong constituent is 180 degrees away, drifts
+        // off at another speed, or has an f several times the module's.
+        EXPECT_LT(a.node_ratio, 1.5) << shown;
+        if (row.index == m1) {
+            // NOAA's M1 runs faster by the perigee's rate, which the
+            // module's M1 carries in its u; its argument follows the
+            // module's less closely than the other rows do.
+            EXPECT_NEAR(a.speed_difference, 0.00464181, 1e-5) << shown;
+            EXPECT_LT(a.median, 30.0) << shown;
+            EXPECT_LT(a.worst, 45.0) << shown;
+            continue;
+        }
+        EXPECT_LT(std::fabs(a.speed_difference), 1e-5) << shown;
+        EXPECT_LT(a.median, 10.0) << shown;
+        EXPECT_LT(a.worst, 20.0) << shown;
+    }
+    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) EXPECT_EQ(rows[i], 1) << constituents()[i].symbol;
+
+    // The stand-in: 2MK3 has MO3's speed and argument, and a node factor
+    // at most 10 % away.
+    const Agreement mk3 = agreement("2MK3", *ebbon_cli::find_constituent("MO3"), start);
+    EXPECT_LT(std::fabs(mk3.speed_difference), 1e-5);
+    EXPECT_LT(mk3.worst, 5.0) << mk3.worst;
+    EXPECT_LT(mk3.node_ratio, 1.15) << mk3.node_ratio;
+
+    // The traps: the file's KJ2 (180 degrees away), OQ2 (another speed)
+    // and M1C (the module's speed, but a node factor a third of the
+    // module's).
+    for (const auto& [file_name, symbol] : {std::pair{"KJ2", "KJ2"}, std::pair{"OQ2", "OQ2"}, std::pair{"M1C", "M1"}}) {
+        const Agreement a = agreement(file_name, *ebbon_cli::find_constituent(symbol), start);
+        EXPECT_TRUE(a.median > 45 || a.node_ratio > 2)
+            << file_name << ": argument " << a.median << " degrees off (median), node factors " << a.node_ratio
+            << " apart";
+    }
+    close_tide_db();
+}
+
+TEST_F(InstalledFile, HoldsNoaasStationsOfEachKind) {
+    const HarmonicsIndex index = HarmonicsIndex::load({path_});
+    std::map<StationKind, int> count;
+    for (const HarmonicsStation& s : index.stations()) ++count[s.kind];
+    EXPECT_EQ(index.stations().size(), 5407u);
+    EXPECT_EQ(count[StationKind::reference], 1080);
+    EXPECT_EQ(count[StationKind::offset], 2490);
+    EXPECT_EQ(count[StationKind::current], 1837);
+    // Every tide station converts.  NOAA's S6 and M8 are all that is left
+    // out, but at Anchorage, whose 114 constituents include 64 the module
+    // does not have.
+    for (const HarmonicsStation& s : index.stations()) {
+        if (s.kind == StationKind::current) continue;
+        const Station st = convert_station(index, s);
+        const Station& ref = st.is_offset() ? *st.reference : st;
+        if (s.id == "9455920") {
+            EXPECT_EQ(ref.dropped.size(), 62u);
+            EXPECT_NEAR(ref.dropped_share, 0.116, 0.001);
+            continue;
+        }
+        for (const DroppedConstituent& d : ref.dropped)
+            ASSERT_TRUE(d.name == "S6" || d.name == "M8") << s.id << " drops " << d.name;
+        EXPECT_LT(ref.dropped_share, 0.05) << s.id;
+    }
+}
+
+namespace {
+
+// Another predictor's high and low waters (tests/data/peer-events-*.txt):
+// blocks of "# [id |] name | date | zone", the name, the position, then
+// "YYYY-MM-DD  H:MM AM ZZZ  height feet  High Tide" lines in local time.
+struct PeerEvent {
+    long utc_minute;  // minutes since 1970-01-01 00:00 UTC
+    TideKind kind;
+    float height;     // feet
+    std::string line;
+};
+struct PeerBlock {
+    std::string key;  // the id where the block has one, else the name
+    std::vector<PeerEvent> events;
+};
+
+int zone_hours(const std::string& abbreviation) {
+    static const std::map<std::string, int> offsets = {
+        {"HST", -10}, {"AKST", -9}, {"AKDT", -8}, {"PST", -8}, {"PDT", -7}, {"MST", -7},
+        {"MDT", -6},  {"CST", -6},  {"CDT", -5},  {"EST", -5}, {"EDT", -4}};
+    return offsets.at(abbreviation);
+}
+
+std::vector<PeerBlock> read_peer_events(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<PeerBlock> blocks;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with("# ")) {
+            if (line.find(" | ") == std::string::npos) continue;  // a comment
+            std::vector<std::string> parts;
+            std::stringstream fields(line.substr(2));
+            for (std::string p; std::getline(fields, p, '|');)
+                parts.push_back(p.substr(p.find_first_not_of(' '), p.find_last_not_of(' ') - p.find_first_not_of(' ') + 1));
+            blocks.push_back({parts[0], {}});
+            std::getline(in, line);  // name
+            std::getline(in, line);  // position
+            continue;
+        }
+        int y, mo, d, h, mi;
+        char ampm[3], zone[8], kind[8];
+        float height;
+        if (std::sscanf(line.c_str(), "%d-%d-%d %d:%d %2s %7s %f feet %7s", &y, &mo, &d, &h, &mi, ampm, zone,
+                        &height, kind) != 9)
+            continue;
+        const int hour24 = h % 12 + (ampm[0] == 'P' ? 12 : 0);
+        const long local = days_from_civil({y, mo, d}) * 1440 + hour24 * 60 + mi;
+        blocks.back().events.push_back(
+            {local - zone_hours(zone) * 60, kind[0] == 'H' ? TideKind::high : TideKind::low, height, line});
+    }
+    return blocks;
+}
+
+struct Matched {
+    int events = 0, within_2_minutes = 0;
+    double worst_minutes = 0, worst_feet = 0;
+};
+
+// Our high and low waters around each peer event, as UTC instants: the
+// zone day (UTC+9) d starts at 15:00 UTC of the day before.
+Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks, std::string& report) {
+    Matched m;
+    for (const PeerBlock& block : blocks) {
+        const auto found = index.find(block.key);
+        EXPECT_EQ(found.size(), 1u) << block.key;
+        if (found.size() != 1) continue;
+        Forecast forecast(convert_station(index, *found.front()));
+        const long first_day = block.events.front().utc_minute / 1440;
+        std::vector<PeerEvent> ours;
+        for (long n = first_day - 1; n <= first_day + 2; ++n)
+            for (const TideEvent& e : forecast.day(civil_from_days(n)).extremes)
+                ours.push_back({n * 1440 + e.minute - 540, e.kind, e.height, ""});
+        for (const PeerEvent& p : block.events) {
+            const PeerEvent* best = nullptr;
+            for (const PeerEvent& o : ours)
+                if (o.kind == p.kind && (!best || std::labs(o.utc_minute - p.utc_minute) < std::labs(best->utc_minute - p.utc_minute)))
+                    best = &o;
+            EXPECT_NE(best, nullptr) << p.line;
+            if (!best) continue;
+            const double dt = double(best->utc_minute - p.utc_minute), dh = double(best->height) - p.height;
+            ++m.events;
+            if (std::fabs(dt) <= 2) ++m.within_2_minutes;
+            else report += fmt::format("  {}: {}  ours {:+.0f} min {:+.2f} ft\n", block.key, p.line, dt, dh);
+            m.worst_minutes = std::max(m.worst_minutes, std::fabs(dt));
+            m.worst_feet = std::max(m.worst_feet, std::fabs(dh));
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+// The other predictor works from the same constants (all of them) with
+// its nodal factors fixed for the year: ours should match most events
+// within 2 minutes and a few hundredths of a foot.
+TEST_F(InstalledFile, HighAndLowWatersAgreeWithAnotherPredictors) {
+    const HarmonicsIndex index = HarmonicsIndex::load({path_});
+    for (const char* file : {"peer-events-local-zones.txt", "peer-events-offset-stations.txt"}) {
+        std::string report;
+        const Matched m = match(index, read_peer_events(std::string(EBBON_CLI_TEST_DATA) + "/" + file), report);
+        std::printf("%s: %d of %d events within 2 minutes; worst %.0f min, %.3f ft\n%s", file, m.within_2_minutes,
+                    m.events, m.worst_minutes, m.worst_feet, report.c_str());
+        EXPECT_GE(m.within_2_minutes, m.events * 9 / 10) << file;
+    }
+}
