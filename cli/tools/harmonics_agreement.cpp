@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 0; i < plain.day_errors.size(); ++i)
         if (variants[0].day_errors[i] > plain.day_errors[i] * (1 + 1e-9))
-            std::printf("  worse than plain: %-9s %s  %.4f %% against %.4f %%\n", stations[i / days.size()]->id.c_str(),
-                        format_date(days[i % days.size()].date).c_str(), 100 * variants[0].day_errors[i],
-                        100 * plain.day_errors[i]);
+            std::printf("  worse than plain: %-9s %s  %.4f %% against %.4f %% (%.4f %% without 2MK3 for MO3)\n",
+                        stations[i / days.size()]->id.c_str(), format_date(days[i % days.size()].date).c_str(),
+                        100 * variants[0].day_errors[i], 100 * plain.day_errors[i], 100 * variants[1].day_errors[i]);
     std::printf("\nhost conversion, median over stations by day:");
     for (std::size_t d = 0; d < days.size(); ++d) {
         std::vector<double> e;
