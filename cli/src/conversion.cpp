@@ -20,13 +20,10 @@ namespace {
 //
 // M1 is the one row that is not the same constituent.  NOAA's M1 runs
 // faster than the module's by the perigee's rate, 0.00464181 degrees per
-// hour, which the module's M1 carries in its nodal u instead; the two
-// agree in f and in V0 + u within a third of f at the median.  The file's
-// M1C has the module's speed but a node factor a third of the module's.
-// Measured against the other predictor's minute heights at NOAA's 1,080
-// reference stations (cli/tools/harmonics_agreement.cpp), mapping NOAA's
-// M1 here gives a median error of 0.55 % of the day's range against
-// 0.94 % when it is left out.
+// hour, which the module's M1 carries in its nodal u instead.  The two
+// definitions differ by a nearly fixed factor and phase (below); the
+// file's M1C has the module's speed but a node factor a third of the
+// module's.
 constexpr FileConstituentName names[] = {
     {"SA", 0},     {"SSA", 1},   {"MM", 2},    {"MSF", 3},   {"MF", 4},     {"2Q1", 5},
     {"SIG1", 6},   {"Q1", 7},    {"RHO1", 8},  {"O1", 9},    {"MP1", 10},   {"M1", 11},
@@ -40,12 +37,28 @@ constexpr FileConstituentName names[] = {
     {"M6", 54},    {"MSN6", 55}, {"2MS6", 56}, {"2MK6", 57}, {"2SM6", 58},  {"MSK6", 59},
 };
 
-// 2MK3 has MO3's speed and, within a few degrees, its argument; only the
-// node factor differs (M2² K1 against M2 O1, at most 10 % apart).  NOAA
-// gives 2MK3 and never MO3; measured as for M1, putting it in MO3's place
-// lowers the median error from 0.64 % to 0.55 % of the day's range.
+// 2MK3 has MO3's speed and, within 5 degrees, its argument; only the node
+// factor differs (M2² K1 against M2 O1, up to 15 % apart).  NOAA gives
+// 2MK3 and never MO3; measured as for M1, putting it in MO3's place lowers
+// the median error from 0.34 % to 0.30 % of the day's range, and the worst
+// station's from 3.8 % to 2.1 %.
 constexpr FileConstituentName stand_ins[] = {
     {"2MK3", 41},
+};
+
+// The module's M1 against NOAA's, f·e^(i(V0 + u)) of the module over the
+// file's, at 00:00 UTC on 2 July (where the file's yearly node factors
+// hold best) of each year 1970-2070: 1.0448 (1.023 to 1.082) at -20.40
+// degrees (-22.9 to -17.7).  NOAA's amplitude is divided by the factor
+// and the phase taken off its epoch, so that the module's M1 term is
+// NOAA's.  Measured against the other predictor's minute heights at the
+// 1,080 reference stations (cli/tools/harmonics_agreement.cpp), the
+// median error is 0.30 % of the day's range with this correction, 0.53 %
+// without it and 0.93 % with NOAA's M1 left out.  The test
+// InstalledFile.TheM1CorrectionIsTheMeasuredDifferenceOfTheTwoModels
+// measures the constants again.
+constexpr ModelCorrection corrections[] = {
+    {"M1", 1 / 1.0448, -20.40},
 };
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -95,8 +108,17 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
     std::array<bool, EBBON_CONSTITUENTS> filled{};
     std::vector<const FileConstituent*> left;
     auto place = [&](const FileConstituent& c, int i) {
-        const double g = greenwich_epoch(c.epoch, file.speeds[c.index], hs.meridian_minutes);
+        double g = greenwich_epoch(c.epoch, file.speeds[c.index], hs.meridian_minutes);
         st.amplitude[i] = c.amplitude;
+        if (matching == Matching::checked)
+            for (const ModelCorrection& k : corrections)
+                if (same_letters(k.file_name, file.constituent_names[c.index])) {
+                    st.amplitude[i] = static_cast<float>(double(c.amplitude) * k.factor);
+                    g += k.shift;
+                    st.notes.push_back(fmt::format("The module's {} runs {:.2f} degrees behind the file's, with "
+                                                   "{:.4f} times its node factor: amplitude and epoch corrected.",
+                                                   k.file_name, -k.shift, 1 / k.factor));
+                }
         st.phase_lag[i] = local_phase(g, constituents()[i].species, st.longitude());
         filled[i] = true;
     };
@@ -111,7 +133,7 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
     for (const FileConstituent& c : hs.constituents) total += c.amplitude;
     for (const FileConstituent* c : left) {
         const std::string& name = file.constituent_names[c->index];
-        const auto i = matching == Matching::checked ? lookup(stand_ins, name) : std::nullopt;
+        const auto i = matching != Matching::by_name ? lookup(stand_ins, name) : std::nullopt;
         if (i && !filled[*i]) {
             place(*c, *i);
             st.notes.push_back(fmt::format("The file's {} stands in for {}, which the station lacks.", name,
@@ -129,6 +151,7 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
 
 std::span<const FileConstituentName> file_constituent_names() { return names; }
 std::span<const FileConstituentName> file_constituent_stand_ins() { return stand_ins; }
+std::span<const ModelCorrection> file_constituent_corrections() { return corrections; }
 
 std::optional<int> module_index_of(std::string_view file_name, Matching matching) {
     if (matching == Matching::by_name) return find_constituent(file_name);

@@ -26,10 +26,22 @@ std::span<const FileConstituentName> file_constituent_names();
 // when the station lacks the constituent of that name (2MK3 for MO3).
 std::span<const FileConstituentName> file_constituent_stand_ins();
 
+// A constituent whose file definition differs from the module's by a fixed
+// factor and phase: the module's term equals the file's when the
+// amplitude is multiplied by `factor` and `shift` degrees are added to the
+// Greenwich epoch.
+struct ModelCorrection {
+    std::string_view file_name;
+    double factor;
+    double shift;  // degrees
+};
+std::span<const ModelCorrection> file_constituent_corrections();
+
 // How a file's constituents are matched to the module's.
 enum class Matching {
-    checked,  // the tables above
-    by_name,  // the station-file symbols alone, as a user typing NOAA's names would
+    checked,      // the tables above, with the corrections
+    uncorrected,  // the tables above without the corrections
+    by_name,      // the station-file symbols alone, as a user typing NOAA's names would
 };
 
 // The module's index for a file constituent, by the tables (any letter case).

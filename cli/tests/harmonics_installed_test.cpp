@@ -165,6 +165,30 @@ TEST_F(InstalledFile, EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument) 
     close_tide_db();
 }
 
+// NOAA's M1 and the module's differ by a nearly fixed factor and phase:
+// measured at 00:00 UTC on 2 July of each year 1970-2070, where the file's
+// yearly node factors hold best, the mean of the module's phasor over the
+// file's is the correction the conversion applies.
+TEST_F(InstalledFile, TheM1CorrectionIsTheMeasuredDifferenceOfTheTwoModels) {
+    std::vector<char> name(path_.begin(), path_.end());
+    name.push_back('\0');
+    ASSERT_TRUE(open_tide_db(name.data()));
+    const int start = get_tide_db_header().start_year;
+    const int c = ::find_constituent(const_cast<char*>("M1"));
+    std::complex<double> sum = 0;
+    int n = 0;
+    for (int year = 1970; year <= 2070; ++year, ++n)
+        sum += module_phase(*ebbon_cli::find_constituent("M1"), year, 7, 2).at_midnight_utc /
+               file_phase(c, year, 7, 2, start);
+    close_tide_db();
+    sum /= double(n);
+    ASSERT_EQ(file_constituent_corrections().size(), 1u);
+    const ModelCorrection& m1 = file_constituent_corrections()[0];
+    EXPECT_EQ(m1.file_name, "M1");
+    EXPECT_NEAR(1 / std::abs(sum), m1.factor, 0.0005) << fmt::format("got {:.17g}", 1 / std::abs(sum));
+    EXPECT_NEAR(std::arg(sum) / degrees, m1.shift, 0.05) << fmt::format("got {:.17g}", std::arg(sum) / degrees);
+}
+
 TEST_F(InstalledFile, HoldsNoaasStationsOfEachKind) {
     const HarmonicsIndex index = HarmonicsIndex::load({path_});
     std::map<StationKind, int> count;
@@ -293,6 +317,6 @@ TEST_F(InstalledFile, HighAndLowWatersAgreeWithAnotherPredictors) {
         const Matched m = match(index, read_peer_events(std::string(EBBON_CLI_TEST_DATA) + "/" + file), report);
         std::printf("%s: %d of %d events within 2 minutes; worst %.0f min, %.3f ft\n%s", file, m.within_2_minutes,
                     m.events, m.worst_minutes, m.worst_feet, report.c_str());
-        EXPECT_GE(m.within_2_minutes, m.events * 9 / 10) << file;
+        EXPECT_GE(m.within_2_minutes * 20, m.events * 19) << file;  // 95 %
     }
 }

@@ -99,20 +99,22 @@ int main(int argc, char** argv) {
         return days_from_civil(a.date) < days_from_civil(b.date);
     });
 
-    // The variants: the host's conversion, without the stand-ins one at a
-    // time, and the plain one.
+    // The variants: the host's conversion; without the 2MK3 stand-in; with
+    // NOAA's M1 uncorrected, or left out; and the plain one.
     struct Variant {
         const char* name;
         std::vector<double> station_rms, day_errors;
     };
     std::vector<Variant> variants = {{"host conversion", {}, {}},
                                      {"without 2MK3 for MO3", {}, {}},
+                                     {"M1 not corrected", {}, {}},
                                      {"without NOAA's M1 for M1", {}, {}},
                                      {"plain (names alone)", {}, {}}};
     for (std::size_t s = 0; s < stations.size(); ++s) {
         const HarmonicsStation& hs = *stations[s];
         const Station host = convert_station(index, hs);
         const Station plain = convert_station(index, hs, "", Matching::by_name);
+        const Station uncorrected = convert_station(index, hs, "", Matching::uncorrected);
         auto has = [&](std::string_view name) {
             const auto& names = index.files()[hs.file].constituent_names;
             for (const FileConstituent& c : hs.constituents)
@@ -122,8 +124,8 @@ int main(int argc, char** argv) {
         Station no_2mk3 = host, no_m1 = host;
         if (has("2MK3") && !has("MO3")) no_2mk3.amplitude[41] = 0;
         if (has("M1") && !has("M1C")) no_m1.amplitude[11] = 0;
-        const Station* versions[] = {&host, &no_2mk3, &no_m1, &plain};
-        for (std::size_t v = 0; v < 4; ++v) {
+        const Station* versions[] = {&host, &no_2mk3, &uncorrected, &no_m1, &plain};
+        for (std::size_t v = 0; v < std::size(versions); ++v) {
             double pooled = 0;
             for (const PeerDay& day : days) {
                 std::array<float, EBBON_MINUTES> heights;
