@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: build the command-line host and show one day at the built-in
 # example station (Apra Harbor, Guam): the tide table on stdout and the tide
-# curve as an SVG picture.  `bash scripts/run.sh 2024-03-01` picks the date;
-# without one it is today in UTC+9.
+# curve as an SVG picture; then find Seattle among the stations of Debian's
+# harmonics file and show its high and low waters.  `bash scripts/run.sh
+# 2024-03-01` picks the date; without one it is today in UTC+9.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -17,3 +18,9 @@ date_args=()
 "$b/cli/ebbon" plot "${date_args[@]}" --output "$root/ebbon-day.svg"
 echo
 echo "tide curve: $root/ebbon-day.svg"
+echo
+echo "\$ ebbon stations seattle"
+"$b/cli/ebbon" stations seattle
+echo
+echo "\$ ebbon range --station 9447130 --events ..."
+"$b/cli/ebbon" range --station 9447130 --events --from "${1:-$(date -u -d '+9 hours' +%F)}" --to "${1:-$(date -u -d '+9 hours' +%F)}"
