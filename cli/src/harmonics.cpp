@@ -151,6 +151,14 @@ std::vector<const HarmonicsStation*> HarmonicsIndex::find(std::string_view key) 
     if (key.empty()) return found;
     for (const HarmonicsStation& s : stations_)
         if (equal_ignoring_case(s.id, key)) found.push_back(&s);
+    // NOAA lists some stations twice under one id, with its constants and
+    // as an offset of itself ("(sub)"): the id means the one with constants.
+    if (found.size() > 1) {
+        std::vector<const HarmonicsStation*> reference;
+        for (const HarmonicsStation* s : found)
+            if (s->kind == StationKind::reference) reference.push_back(s);
+        if (reference.size() == 1) return reference;
+    }
     if (!found.empty()) return found;
     for (const HarmonicsStation& s : stations_)
         if (equal_ignoring_case(s.name, key)) found.push_back(&s);

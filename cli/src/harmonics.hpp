@@ -70,9 +70,10 @@ public:
     // whose id equals it; every station for empty text.  File order.
     std::vector<const HarmonicsStation*> search(std::string_view text) const;
 
-    // The station called `key`: an id, else a name equal to it (case
-    // ignored), else the one name containing it.  Empty when none matches;
-    // more than one when the key is ambiguous.
+    // The station called `key`: an id (the reference station where an id
+    // also names offset stations), else a name equal to it (case ignored),
+    // else the one name containing it.  Empty when none matches; more than
+    // one when the key is ambiguous.
     std::vector<const HarmonicsStation*> find(std::string_view key) const;
 
 private:

@@ -197,6 +197,12 @@ TEST_F(InstalledFile, HoldsNoaasStationsOfEachKind) {
     EXPECT_EQ(count[StationKind::reference], 1080);
     EXPECT_EQ(count[StationKind::offset], 2490);
     EXPECT_EQ(count[StationKind::current], 1837);
+    // 410 ids name a station twice, with its constants and as an offset of
+    // itself: the id finds the one with constants.
+    const auto port_allen = index.find("1611347");
+    ASSERT_EQ(port_allen.size(), 1u);
+    EXPECT_EQ(port_allen.front()->kind, StationKind::reference);
+    EXPECT_EQ(index.search("1611347").size(), 2u);
     // Every tide station converts.  NOAA's S6 and M8 are all that is left
     // out, but at Anchorage, whose 114 constituents include 64 the module
     // does not have.
