@@ -180,12 +180,12 @@ std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::stri
     return list;
 }
 
-std::vector<std::string> harmonics_paths(const std::string& option) {
+std::vector<std::string> harmonics_paths(const std::string& option, const std::string& dir) {
     if (!option.empty()) return {option};
     if (const char* env = std::getenv("EBBON_HARMONICS"); env && *env) return {env};
     std::vector<std::string> paths;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/xtide", ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with("harmonics-") && name.ends_with(".tcd")) paths.push_back(entry.path().string());
     }

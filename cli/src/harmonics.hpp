@@ -93,10 +93,13 @@ struct StationListing {
 std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text,
                                           const double* near, std::size_t limit);
 
+// Where Debian's xtide-data package puts its harmonics files.
+inline constexpr const char* default_harmonics_dir = "/usr/share/xtide";
+
 // The harmonics files to read: `option` (--harmonics) if given, else the
 // environment variable EBBON_HARMONICS, else every harmonics-*.tcd in
-// /usr/share/xtide, in name order.  Empty when none is found.
-std::vector<std::string> harmonics_paths(const std::string& option);
+// `dir`, in name order.  Empty when none is found.
+std::vector<std::string> harmonics_paths(const std::string& option, const std::string& dir = default_harmonics_dir);
 
 // Great-circle distance between two positions in degrees, kilometres.
 double distance_km(double lat1, double lon1, double lat2, double lon2);

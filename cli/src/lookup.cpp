@@ -21,7 +21,7 @@ bool looks_like_file(const std::string& key) {
 
 const HarmonicsIndex& StationFinder::index() {
     if (!index_) {
-        const std::vector<std::string> paths = harmonics_paths(option_);
+        const std::vector<std::string> paths = harmonics_paths(option_, dir_);
         if (paths.empty())
             throw HarmonicsError(
                 "no harmonics file: install Debian's package xtide-data (apt-get install xtide-data), "

@@ -18,8 +18,10 @@ struct AmbiguousStation : std::runtime_error {
 
 class StationFinder {
 public:
-    // `harmonics_option` is --harmonics (empty when not given).
-    explicit StationFinder(std::string harmonics_option) : option_(std::move(harmonics_option)) {}
+    // `harmonics_option` is --harmonics (empty when not given); `dir` is
+    // where harmonics files are looked for without it.
+    explicit StationFinder(std::string harmonics_option, std::string dir = default_harmonics_dir)
+        : option_(std::move(harmonics_option)), dir_(std::move(dir)) {}
 
     // The harmonics files, read on first use.  Throws HarmonicsError when
     // there is none, saying which package to install.
@@ -36,7 +38,7 @@ private:
     Station from_file(const std::string& path, const std::string& units, bool as_reference);
     Station from_harmonics(const std::string& key, const std::string& units);
 
-    std::string option_;
+    std::string option_, dir_;
     std::optional<HarmonicsIndex> index_;
 };
 

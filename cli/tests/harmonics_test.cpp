@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include "conversion.hpp"
 #include "forecast.hpp"
 #include "harmonics.hpp"
+#include "lookup.hpp"
 #include "tcd_fixture.hpp"
 
 using namespace ebbon_cli;
@@ -225,4 +227,27 @@ TEST_F(Harmonics, UnequalOffsetsCorrectEachExtremeAndInterpolateBetween) {
         for (int m = want[i].minute; m < want[i + 1].minute; ++m)
             ASSERT_GE(sign * (d.heights[m + 1] - d.heights[m]), 0.0f) << m;
     }
+}
+
+TEST_F(Harmonics, TheFileIsTheOptionElseTheEnvironmentElseTheDefaultFolder) {
+    const fs::path dir = fs::temp_directory_path() / fmt::format("ebbon-harmonics-dir-{}", ::getpid());
+    fs::create_directories(dir);
+    ::unsetenv("EBBON_HARMONICS");
+    EXPECT_TRUE(harmonics_paths("", dir.string()).empty());
+    try {
+        StationFinder("", dir.string()).find("Alpha Harbor", "");
+        ADD_FAILURE() << "a station was found without a harmonics file";
+    } catch (const HarmonicsError& e) {
+        EXPECT_NE(std::string(e.what()).find("install Debian's package xtide-data"), std::string::npos) << e.what();
+    }
+    for (const char* name : {"harmonics-b.tcd", "harmonics-a.tcd", "other.tcd", "harmonics-c.txt"})
+        std::ofstream(dir / name) << "";
+    EXPECT_EQ(harmonics_paths("", dir.string()),
+              (std::vector<std::string>{(dir / "harmonics-a.tcd").string(), (dir / "harmonics-b.tcd").string()}));
+    ::setenv("EBBON_HARMONICS", path_.c_str(), 1);
+    EXPECT_EQ(harmonics_paths("", dir.string()), std::vector<std::string>{path_});
+    EXPECT_EQ(StationFinder("", dir.string()).find("Alpha Harbor, Testland", "").name, "Alpha Harbor, Testland");
+    EXPECT_EQ(harmonics_paths("given.tcd", dir.string()), std::vector<std::string>{"given.tcd"});
+    ::unsetenv("EBBON_HARMONICS");
+    fs::remove_all(dir);
 }
