@@ -113,10 +113,8 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     s += fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", width, height);
     s += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,
                      escaped(title));
-    std::string subtitle = "Predicted tide, zone time UTC+9";
-    if (!st.datum.empty()) subtitle += ", heights above " + st.datum;
-    if (st.is_offset() && !st.offsets.uniform()) subtitle += ", interpolated between high and low waters";
-    subtitle += "; night shaded from sunset to sunrise";
+    std::string subtitle = "Predicted tide, zone time UTC+9; night shaded from sunset to sunrise";
+    if (st.is_offset() && !st.offsets.uniform()) subtitle += "; heights interpolated between high and low waters";
     s += fmt::format("<text x=\"{}\" y=\"46\" fill=\"#555555\">{}</text>\n", left, escaped(subtitle));
 
     s += "<g fill=\"#dfe5f2\">\n";
@@ -170,7 +168,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     s += fmt::format(
         "<text x=\"18\" y=\"{0:.1f}\" text-anchor=\"middle\" transform=\"rotate(-90 18 {0:.1f})\" "
         "fill=\"#333333\">height ({1})</text>\n",
-        top + plot_h / 2, escaped(st.units));
+        top + plot_h / 2, escaped(st.datum.empty() ? st.units : st.units + " above " + st.datum));
     s += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" "
                      "stroke=\"#606060\"/>\n",
                      left, top, plot_w, plot_h);

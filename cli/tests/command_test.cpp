@@ -297,8 +297,9 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
     const Outcome plot = run({"plot", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--output", "c.svg"});
     ASSERT_EQ(plot.status, 0) << plot.err;
-    EXPECT_NE(read(path("c.svg")).find("heights above Mean Lower Low Water, interpolated between high and low waters"),
-              std::string::npos);
+    const std::string svg = read(path("c.svg"));
+    EXPECT_NE(svg.find("; heights interpolated between high and low waters</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">height (ft above Mean Lower Low Water)</text>"), std::string::npos);
 
     // A station whose left-out constituents carry more than 5 % of the amplitude.
     const Outcome warned = run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10"});
