@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text.hpp"
+
 namespace ebbon_cli {
 namespace {
 
@@ -28,27 +30,16 @@ constexpr std::pair<std::string_view, std::string_view> aliases[] = {
     {"LDA2", "lambda2"},
 };
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const std::array<Constituent, EBBON_CONSTITUENTS>& constituents() { return table; }
 
 std::optional<int> find_constituent(std::string_view name) {
     for (const auto& [alias, symbol] : aliases)
-        if (same_name(name, alias)) name = symbol;
+        if (equal_ignoring_case(name, alias)) name = symbol;
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
         const Constituent& c = table[i];
-        if (same_name(name, c.symbol) || (!c.greek.empty() && name == c.greek)) return i;
+        if (equal_ignoring_case(name, c.symbol) || (!c.greek.empty() && name == c.greek)) return i;
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "constituents.hpp"
+#include "text.hpp"
 
 namespace ebbon_cli {
 namespace {
@@ -61,20 +62,9 @@ constexpr ModelCorrection corrections[] = {
     {"M1", 1 / 1.0448, -20.40},
 };
 
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
-        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::optional<int> lookup(std::span<const FileConstituentName> table, std::string_view name) {
     for (const FileConstituentName& row : table)
-        if (same_letters(row.file_name, name)) return row.index;
+        if (equal_ignoring_case(row.file_name, name)) return row.index;
     return std::nullopt;
 }
 
@@ -112,7 +102,7 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
         st.amplitude[i] = c.amplitude;
         if (matching == Matching::checked)
             for (const ModelCorrection& k : corrections)
-                if (same_letters(k.file_name, file.constituent_names[c.index])) {
+                if (equal_ignoring_case(k.file_name, file.constituent_names[c.index])) {
                     st.amplitude[i] = static_cast<float>(double(c.amplitude) * k.factor);
                     g += k.shift;
                     st.notes.push_back(fmt::format("The module's {} runs {:.2f} degrees behind the file's, with "

@@ -11,18 +11,10 @@
 #include <fmt/format.h>
 #include <tcd.h>
 
+#include "text.hpp"
+
 namespace ebbon_cli {
 namespace {
-
-bool contains_ignoring_case(std::string_view text, std::string_view part) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 'a' - 'A') : char(c); };
-    return std::search(text.begin(), text.end(), part.begin(), part.end(),
-                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && contains_ignoring_case(a, b);
-}
 
 // libtcd encodes a time offset as hours * 100 + minutes, with one sign.
 int offset_minutes(int encoded) {
