@@ -23,6 +23,7 @@
 #include "plot.hpp"
 #include "report.hpp"
 #include "station.hpp"
+#include "zone.hpp"
 
 #ifndef EBBON_VERSION
 #define EBBON_VERSION "unknown"
@@ -37,9 +38,10 @@ struct UsageError : std::runtime_error {
 };
 
 // A date from the command line: a real calendar day in the years the
-// module predicts for; today (UTC+9) when the option is not given.
-CivilDate date_option(const std::string& option, const std::string& text, bool given = true) {
-    if (!given) return today_utc9();
+// module predicts for; today in the display zone when the option is not
+// given.
+CivilDate date_option(const std::string& option, const std::string& text, const Zone& zone, bool given = true) {
+    if (!given) return zone.today();
     const auto date = parse_date(text);
     if (!date)
         throw UsageError(fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option, text));
@@ -79,10 +81,10 @@ int emit(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Tide tables and tide curves for one station, in zone time UTC+9: a station file or any station of the harmonics files.", "ebbon"};
+    CLI::App app{"Tide tables and tide curves for one station, in its own local time: a station file or any station of the harmonics files.", "ebbon"};
     app.set_version_flag("--version", std::string("ebbon ") + EBBON_VERSION);
 
-    std::string station_path, date_text, from_text, to_text, output, format, harmonics, units, text, near;
+    std::string station_path, date_text, from_text, to_text, output, format, harmonics, units, text, near, zone;
     int step = 60, days = 1;
     std::size_t limit = 0;
     bool events_only = false;
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
     const std::string harmonics_help =
         "harmonics file (TCD); default: $EBBON_HARMONICS, else /usr/share/xtide/harmonics-*.tcd";
     const std::string units_help = "heights in ft, m or cm; default: the station's own units";
+    const std::string zone_help =
+        "time zone of the dates and times: an IANA name (America/New_York), UTC or +HH:MM; "
+        "default: the station's own, else UTC+9";
     auto common = [&](CLI::App* command) {
         command->add_option("--harmonics", harmonics, harmonics_help);
         command->add_option("--units", units, units_help)->check(CLI::IsMember({"ft", "m", "cm"}));
@@ -100,11 +105,12 @@ int main(int argc, char** argv) {
 
     CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
     day->add_option("--station", station_path, station_help);
-    CLI::Option* day_date = day->add_option("--date", date_text, "local date YYYY-MM-DD; default: today in UTC+9");
+    CLI::Option* day_date = day->add_option("--date", date_text, "local date YYYY-MM-DD; default: today in the zone");
     day->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     day->add_option("--format", format, "text, csv or json; default: text")
         ->check(CLI::IsMember({"text", "csv", "json"}));
     common(day);
+    day->add_option("--zone", zone, zone_help);
 
     CLI::App* range = app.add_subcommand("range", "Several days in turn, from one date to another.");
     range->add_option("--from", from_text, "first local date YYYY-MM-DD")->required();
@@ -114,13 +120,15 @@ int main(int argc, char** argv) {
     range->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     range->add_flag("--events", events_only, "only high and low waters and sun events, one row each");
     common(range);
+    range->add_option("--zone", zone, zone_help);
 
     CLI::App* plot = app.add_subcommand("plot", "An SVG picture of the tide curve.");
     plot->add_option("--station", station_path, station_help);
-    CLI::Option* plot_date = plot->add_option("--date", date_text, "first local date YYYY-MM-DD; default: today in UTC+9");
+    CLI::Option* plot_date = plot->add_option("--date", date_text, "first local date YYYY-MM-DD; default: today in the zone");
     plot->add_option("--days", days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
     plot->add_option("--output", output, "the SVG file to write")->required();
     common(plot);
+    plot->add_option("--zone", zone, zone_help);
 
     CLI::App* station = app.add_subcommand(
         "station", "Print a station as a station file that reproduces it; without X, the built-in one, as a template.");
@@ -152,6 +160,14 @@ int main(int argc, char** argv) {
                          "low waters\n");
         return st;
     };
+    // The display zone: --zone, else the station's, else the module's UTC+9.
+    auto zone_of = [&](const Station& st) {
+        try {
+            return Zone::parse(!zone.empty() ? zone : !st.zone.empty() ? st.zone : "+09:00");
+        } catch (const ZoneError& e) {
+            throw UsageError(e.what());
+        }
+    };
     try {
         if (stations->parsed()) {
             std::array<double, 2> point{};
@@ -160,21 +176,23 @@ int main(int argc, char** argv) {
             return emit(format == "json" ? stations_json(list) : stations_text(list));
         }
         if (day->parsed()) {
-            const CivilDate date = date_option("--date", date_text, day_date->count() > 0);
             const Station st = station_option(station_path);
-            Forecast forecast(st);
+            const Zone z = zone_of(st);
+            const CivilDate date = date_option("--date", date_text, z, day_date->count() > 0);
+            Forecast forecast(st, z);
             const Day d = forecast.day(date);
             if (format == "csv") return emit(day_csv(d, step));
             if (format == "json") return emit(day_json(st, d, step));
             return emit(day_text(st, d, step));
         }
         if (range->parsed()) {
-            const CivilDate from = date_option("--from", from_text), to = date_option("--to", to_text);
+            const Station st = station_option(station_path);
+            const Zone z = zone_of(st);
+            const CivilDate from = date_option("--from", from_text, z), to = date_option("--to", to_text, z);
             if (days_from_civil(to) < days_from_civil(from))
                 throw UsageError(fmt::format("--to {} comes before --from {}", to_text, from_text));
-            const Station st = station_option(station_path);
-            Forecast forecast(st);
-            RangeWriter writer(st, format == "json" ? RangeWriter::Format::json : RangeWriter::Format::csv,
+            Forecast forecast(st, z);
+            RangeWriter writer(st, z.name(), format == "json" ? RangeWriter::Format::json : RangeWriter::Format::csv,
                                events_only, step);
             emit(writer.begin());
             for (long n = days_from_civil(from); n <= days_from_civil(to); ++n)
@@ -182,12 +200,13 @@ int main(int argc, char** argv) {
             return emit(writer.end());
         }
         if (plot->parsed()) {
-            const CivilDate first = date_option("--date", date_text, plot_date->count() > 0);
+            const Station st = station_option(station_path);
+            const Zone z = zone_of(st);
+            const CivilDate first = date_option("--date", date_text, z, plot_date->count() > 0);
             const CivilDate last = add_days(first, days - 1);
             if (last.year > last_year)
                 throw UsageError(fmt::format("--days {}: the plot would end after {}", days, last_year));
-            const Station st = station_option(station_path);
-            Forecast forecast(st);
+            Forecast forecast(st, z);
             std::vector<Day> series;
             for (int k = 0; k < days; ++k) series.push_back(forecast.day(add_days(first, k)));
             write_file_replacing(output, plot_svg(st, series));

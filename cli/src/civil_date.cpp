@@ -62,10 +62,4 @@ std::optional<CivilDate> parse_date(std::string_view text) {
 
 std::string format_date(CivilDate d) { return fmt::format("{:04}-{:02}-{:02}", d.year, d.month, d.day); }
 
-CivilDate today_utc9() {
-    using namespace std::chrono;
-    const auto local = system_clock::now() + hours(9);
-    return civil_from_days(static_cast<long>(floor<days>(local).time_since_epoch().count()));
-}
-
 }  // namespace ebbon_cli

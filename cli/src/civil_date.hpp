@@ -1,5 +1,5 @@
-// Calendar dates of the local day (zone time UTC+9), in the Gregorian
-// calendar, and the arithmetic the commands need on them.
+// Calendar dates in the Gregorian calendar, and the arithmetic the
+// commands need on them.
 #pragma once
 
 #include <optional>
@@ -31,8 +31,5 @@ CivilDate add_days(CivilDate d, long n);
 // day of the calendar (2024-02-30, month 13).
 std::optional<CivilDate> parse_date(std::string_view text);
 std::string format_date(CivilDate d);
-
-// The current date in zone time UTC+9.
-CivilDate today_utc9();
 
 }  // namespace ebbon_cli

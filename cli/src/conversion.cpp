@@ -77,11 +77,11 @@ Station common_fields(const HarmonicsIndex& index, const HarmonicsStation& hs) {
     st.name = hs.name;
     st.units = short_unit(hs.units);
     st.datum = hs.datum;
+    st.zone = hs.zone;
     split_degrees(hs.latitude, st.lat_deg, st.lat_min);
     split_degrees(hs.longitude, st.lon_deg, st.lon_min);
     st.notes.push_back(fmt::format("Station {}, {} station: {}", hs.id, kind_name(hs.kind), hs.name));
     st.notes.push_back(fmt::format("From {}, record {}.", index.files()[hs.file].path, hs.record));
-    if (!hs.zone.empty()) st.notes.push_back(fmt::format("Time zone {}.", hs.zone));
     return st;
 }
 

@@ -3,7 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sun/sun.h"
+
 namespace ebbon_cli {
+namespace {
+
+constexpr std::int64_t module_zone_minutes = 9 * 60;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The module's minutes of a sun time (minutes + seconds / 60, single
+// precision) as whole seconds, as printed.
+std::int64_t event_seconds(float minutes) { return std::lround(double(minutes) * 60.0); }
+
+}  // namespace
+
+std::optional<SunEvent> Day::first(SunKind kind) const {
+    for (const SunEvent& e : sun)
+        if (e.kind == kind) return e;
+    return std::nullopt;
+}
 
 void predict(const Station& st, CivilDate date, std::array<float, EBBON_MINUTES>& heights,
              float& sunrise, float& sunset) {
@@ -14,92 +33,147 @@ void predict(const Station& st, CivilDate date, std::array<float, EBBON_MINUTES>
     sunset = block.sunset;
 }
 
-const std::array<float, EBBON_MINUTES>& Forecast::heights(long day_count) {
-    auto found = cache_.find(day_count);
-    if (found == cache_.end()) {
-        // Days are asked for in order, so only the latest few are kept.
-        while (cache_.size() >= 8) cache_.erase(cache_.begin());
-        Raw& raw = cache_[day_count];
-        predict(station_, civil_from_days(day_count), raw.heights, raw.sunrise, raw.sunset);
-        found = cache_.find(day_count);
-    }
-    return found->second.heights;
+SunAllDay sun_all_day(double latitude, CivilDate date) {
+    constexpr double pi = 3.141592653589793;
+    const double day_of_year = double(days_from_civil(date) - days_from_civil({date.year, 1, 1}));
+    const double declination = -23.44 * std::cos(2 * pi / 365.25 * (day_of_year + 10));
+    const double noon_altitude = 90.0 - std::fabs(latitude - declination);
+    return noon_altitude > -0.9 ? SunAllDay::up : SunAllDay::down;
 }
 
-Forecast::Forecast(Station station) : station_(std::move(station)) {
+Forecast::Forecast(Station station, Zone zone) : station_(std::move(station)), zone_(std::move(zone)) {
     if (station_.reference) {
-        reference_ = std::make_unique<Forecast>(*station_.reference);
+        reference_ = std::make_unique<Forecast>(*station_.reference, zone_);
         // The module is called at the offset station for its sun times only.
         station_.amplitude.fill(0.0f);
         station_.mean_level = 0.0f;
     }
 }
 
-Day Forecast::day(CivilDate date) {
-    if (reference_) return offset_day(date);
-    const long n = days_from_civil(date);
-    std::vector<float> window;
-    window.reserve(3 * EBBON_MINUTES);
-    for (long k = n - 1; k <= n + 1; ++k) {
-        const auto& h = heights(k);
-        window.insert(window.end(), h.begin(), h.end());
+const Forecast::Raw& Forecast::raw(long module_day) {
+    auto found = cache_.find(module_day);
+    if (found == cache_.end()) {
+        // Days are asked for in order, so only the latest few are kept.
+        while (cache_.size() >= 8) cache_.erase(cache_.begin());
+        Raw& r = cache_[module_day];
+        predict(station_, civil_from_days(module_day), r.heights, r.sunrise, r.sunset);
+        found = cache_.find(module_day);
     }
-    Day day{date, heights(n), cache_[n].sunrise, cache_[n].sunset, {}};
-    for (const Extreme& e : find_extremes(window, EBBON_MINUTES, 2 * EBBON_MINUTES))
-        day.extremes.push_back({static_cast<int>(e.index - EBBON_MINUTES), e.kind, e.height});
-    return day;
+    return found->second;
 }
 
-Day Forecast::offset_day(CivilDate date) {
-    const long n = days_from_civil(date);
-    const OffsetCorrections& k = station_.offsets;
-    // Time corrections reach at most a day, so the reference's days from
-    // two before to two after hold every corrected event of this day and
-    // its neighbours on either side.
-    constexpr long reach = 2;
-    std::vector<float> ref_heights;
-    std::vector<TideEvent> events;  // minutes from this day's midnight
-    for (long d = n - reach; d <= n + reach; ++d) {
-        const Day r = reference_->day(civil_from_days(d));
-        ref_heights.insert(ref_heights.end(), r.heights.begin(), r.heights.end());
-        const long base = (d - n) * EBBON_MINUTES;
-        for (const TideEvent& e : r.extremes) {
-            const OffsetPair& c = e.kind == TideKind::high ? k.high : k.low;
-            const float h = static_cast<float>(double(e.height) * double(c.factor) + double(c.add));
-            events.push_back({static_cast<int>(base + e.minute + c.minutes), e.kind, h});
+std::vector<float> Forecast::curve(std::int64_t from, long count) {
+    std::vector<float> out(static_cast<std::size_t>(count));
+    if (!reference_) {
+        for (long m = 0; m < count; ++m) {
+            const std::int64_t t = from + m + module_zone_minutes;
+            const std::int64_t d = floor_div(t, EBBON_MINUTES);
+            out[std::size_t(m)] = raw(long(d)).heights[std::size_t(t - d * EBBON_MINUTES)];
         }
+        return out;
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TideEvent& a, const TideEvent& b) { return a.minute < b.minute; });
-
-    heights(n);
-    Day day{date, {}, cache_[n].sunrise, cache_[n].sunset, {}, !k.uniform()};
-    for (const TideEvent& e : events)
-        if (e.minute >= 0 && e.minute < EBBON_MINUTES) day.extremes.push_back(e);
-
+    const OffsetCorrections& k = station_.offsets;
     if (k.uniform()) {
         const OffsetPair& c = k.high;
-        for (int m = 0; m < EBBON_MINUTES; ++m) {
-            const float r = ref_heights[std::size_t(reach * EBBON_MINUTES + m - c.minutes)];
-            day.heights[m] = static_cast<float>(double(r) * double(c.factor) + double(c.add));
-        }
-        return day;
+        const std::vector<float> r = reference_->curve(from - c.minutes, count);
+        for (long m = 0; m < count; ++m)
+            out[std::size_t(m)] = static_cast<float>(double(r[std::size_t(m)]) * double(c.factor) + double(c.add));
+        return out;
     }
-    // Half a cosine from each corrected event to the next.
+    // Half a cosine from each corrected event to the next; corrections
+    // reach at most a day, so the events of a day either side suffice.
+    const std::vector<TideEvent> events = extremes(from - EBBON_MINUTES, from + count + EBBON_MINUTES);
     std::size_t next = 0;
-    for (int m = 0; m < EBBON_MINUTES; ++m) {
-        while (next < events.size() && events[next].minute <= m) ++next;
+    for (long m = 0; m < count; ++m) {
+        const long at = m + EBBON_MINUTES;  // as counted from the events' origin
+        while (next < events.size() && events[next].minute <= at) ++next;
         if (next == 0 || next == events.size()) {
-            day.heights[m] = std::nanf("");
+            out[std::size_t(m)] = std::nanf("");
             continue;
         }
         const TideEvent& a = events[next - 1];
         const TideEvent& b = events[next];
-        const double phase = 3.141592653589793 * (m - a.minute) / (b.minute - a.minute);
-        day.heights[m] = static_cast<float>((double(a.height) + b.height) / 2 +
-                                            (double(a.height) - b.height) / 2 * std::cos(phase));
+        const double phase = 3.141592653589793 * double(at - a.minute) / double(b.minute - a.minute);
+        out[std::size_t(m)] = static_cast<float>((double(a.height) + b.height) / 2 +
+                                                 (double(a.height) - b.height) / 2 * std::cos(phase));
     }
-    return day;
+    return out;
+}
+
+std::vector<TideEvent> Forecast::extremes(std::int64_t from, std::int64_t to) {
+    std::vector<TideEvent> out;
+    if (!reference_) {
+        const long n = long(to - from);
+        const std::vector<float> window = curve(from - EBBON_MINUTES, n + 2 * EBBON_MINUTES);
+        for (const Extreme& e : find_extremes(window, EBBON_MINUTES, std::size_t(EBBON_MINUTES + n)))
+            out.push_back({static_cast<int>(long(e.index) - EBBON_MINUTES), e.kind, e.height});
+        return out;
+    }
+    const OffsetCorrections& k = station_.offsets;
+    for (const TideEvent& e : reference_->extremes(from - EBBON_MINUTES, to + EBBON_MINUTES)) {
+        const OffsetPair& c = e.kind == TideKind::high ? k.high : k.low;
+        const long minute = long(e.minute) - EBBON_MINUTES + c.minutes;  // from `from`
+        if (minute < 0 || minute >= to - from) continue;
+        out.push_back({static_cast<int>(minute), e.kind,
+                       static_cast<float>(double(e.height) * double(c.factor) + double(c.add))});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TideEvent& a, const TideEvent& b) { return a.minute < b.minute; });
+    return out;
+}
+
+std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& span) {
+    const std::int64_t from = span.start * 60, to = (span.start + span.minutes) * 60;
+    std::vector<SunEvent> events;
+    // The module days that overlap the local day.
+    const long first = long(floor_div(span.start + module_zone_minutes, EBBON_MINUTES));
+    const long last = long(floor_div(span.start + span.minutes - 1 + module_zone_minutes, EBBON_MINUTES));
+    for (long d = first; d <= last; ++d) {
+        const Raw& r = raw(d);
+        const std::int64_t midnight = (std::int64_t(d) * EBBON_MINUTES - module_zone_minutes) * 60;
+        for (const auto& [minutes, kind] : {std::pair{r.sunrise, SunKind::sunrise}, std::pair{r.sunset, SunKind::sunset}}) {
+            if (!(minutes >= 0)) continue;
+            const std::int64_t at = midnight + event_seconds(minutes);
+            if (at >= from && at < to) events.push_back({at, kind});
+        }
+    }
+    // A module day reports the later of two events of a kind.  The earlier
+    // one, where it falls in this local day, is found by the module's own
+    // search over the local day (from local midnight, at its offset).
+    const double zone_hours = span.spans.front().offset_minutes / 60.0;
+    eb::calendar_time day{};
+    day.years_since_1900 = date.year - 1900;
+    day.months_since_january = date.month - 1;
+    day.day_of_month = date.day;
+    const eb::rise_set_fractions f =
+        eb::rise_set(day, eb::site_position{station_.latitude(), station_.longitude()}, zone_hours);
+    const std::int64_t local_midnight = std::int64_t(days_from_civil(date)) * 86400 -
+                                        std::int64_t(span.spans.front().offset_minutes) * 60;
+    for (const auto& [fraction, kind] : {std::pair{f.rise, SunKind::sunrise}, std::pair{f.set, SunKind::sunset}}) {
+        if (fraction < 0) continue;
+        const eb::calendar_time c = eb::day_fraction_to_clock(fraction);
+        const float minutes = eb::clock_minutes(eb::sun_clock{c.hours, c.minutes, c.seconds});
+        const std::int64_t at = local_midnight + event_seconds(minutes);
+        if (at < from || at >= to) continue;
+        const bool reported = std::any_of(events.begin(), events.end(), [&](const SunEvent& e) {
+            return e.kind == kind && std::llabs(e.at - at) < 3 * 3600;
+        });
+        if (!reported) events.push_back({at, kind});
+    }
+    std::sort(events.begin(), events.end(), [](const SunEvent& a, const SunEvent& b) { return a.at < b.at; });
+    return events;
+}
+
+Day Forecast::day(CivilDate date) {
+    Day d;
+    d.date = date;
+    d.zone = zone_.name();
+    d.span = zone_.day(date);
+    d.heights = curve(d.span.start, d.span.minutes);
+    d.extremes = extremes(d.span.start, d.span.start + d.span.minutes);
+    d.sun = sun_events(date, d.span);
+    if (d.sun.empty()) d.sun_all_day = sun_all_day(station_.latitude(), date);
+    d.interpolated = reference_ && !station_.offsets.uniform();
+    return d;
 }
 
 }  // namespace ebbon_cli

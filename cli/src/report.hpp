@@ -1,7 +1,8 @@
 // The printed forms of predicted days: text for people, CSV and JSON for
-// programs.
+// programs.  Every time is the local clock of the day's zone.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,16 @@
 
 namespace ebbon_cli {
 
-std::string clock_hm(int minute);                   // "HH:MM"
+std::string clock_hm(int minute);                   // "HH:MM" of minutes after midnight
 std::optional<std::string> clock_hms(float minutes);  // "HH:MM:SS"; empty for no event
 std::string kind_name(TideKind kind);               // "high" or "low"
+std::string kind_name(SunKind kind);                // "sunrise" or "sunset"
+
+// The local clock of a minute of the day, "HH:MM"; of an instant within
+// it, "HH:MM:SS"; and the UTC offset at either.
+std::string day_clock_hm(const Day& day, int minute);
+std::string day_clock_hms(const Day& day, std::int64_t at);
+int day_offset(const Day& day, int minute);
 
 // How a day's minute heights were made: "harmonic" (the module's own),
 // "offset" (the reference station's, moved and scaled) or "interpolated"
@@ -33,9 +41,11 @@ std::string stations_json(const std::vector<StationListing>& list);
 
 // A sun event or a high or low water, for listings of events.
 struct Event {
-    float minute;        // after local midnight
-    std::string time;    // HH:MM for tides, HH:MM:SS for the sun
-    std::string name;    // "sunrise", "sunset", "high", "low"
+    std::int64_t seconds;  // after the start of the local day
+    std::string time;      // HH:MM:SS on the local clock
+    int offset_minutes;    // UTC offset at the event
+    std::string at;        // ISO 8601 with the offset
+    std::string name;      // "sunrise", "sunset", "high", "low"
     std::optional<float> height;
 };
 std::vector<Event> day_events(const Day& day);  // in time order
@@ -44,14 +54,15 @@ std::vector<Event> day_events(const Day& day);  // in time order
 class RangeWriter {
 public:
     enum class Format { csv, json };
-    RangeWriter(const Station& station, Format format, bool events_only, int step)
-        : station_(station), format_(format), events_only_(events_only), step_(step) {}
+    RangeWriter(const Station& station, const std::string& zone, Format format, bool events_only, int step)
+        : station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step) {}
     std::string begin() const;
     std::string day(const Day& day);
     std::string end() const;
 
 private:
     const Station& station_;
+    std::string zone_;
     Format format_;
     bool events_only_;
     int step_;

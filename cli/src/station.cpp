@@ -12,6 +12,7 @@
 #include <toml++/toml.h>
 
 #include "constituents.hpp"
+#include "zone.hpp"
 
 namespace ebbon_cli {
 
@@ -32,7 +33,7 @@ public:
         for (auto&& [key, node] : root_) {
             const std::string_view k = key.str();
             const bool common = k == "name" || k == "latitude" || k == "longitude" || k == "units" ||
-                                k == "datum";
+                                k == "datum" || k == "zone";
             const bool harmonic = k == "mean_level" || k == "phase" || k == "constituents";
             const bool offsets = k == "reference" || k == "offsets";
             if (!common && !harmonic && !offsets)
@@ -47,6 +48,14 @@ public:
         st.name = text("name");
         st.units = text("units");
         if (root_.get("datum")) st.datum = text("datum");
+        if (root_.get("zone")) {
+            st.zone = text("zone");
+            try {
+                Zone::parse(st.zone);
+            } catch (const ZoneError& e) {
+                fail(root_.get("zone")->source(), e.what());
+            }
+        }
         position("latitude", 90.0, st.lat_deg, st.lat_min);
         position("longitude", 180.0, st.lon_deg, st.lon_min);
         if (offset) {
@@ -321,6 +330,7 @@ std::string station_to_toml(const Station& st) {
     if (!st.is_offset()) out += fmt::format("mean_level = {}\n", st.mean_level);
     out += fmt::format("units = {}\n", toml_string(st.units));
     if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_string(st.datum));
+    if (!st.zone.empty()) out += fmt::format("zone = {}\n", toml_string(st.zone));
     if (st.is_offset()) {
         out += fmt::format("reference = {}     # {}\n\n[offsets]                 # [minutes to add, height "
                            "factor, height to add in {}]\n",

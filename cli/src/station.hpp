@@ -49,6 +49,7 @@ struct Station {
     std::string name;
     std::string units;
     std::string datum;  // what the heights are above (Mean Lower Low Water); may be empty
+    std::string zone;   // the station's time zone (IANA name or +HH:MM); may be empty
     float lat_deg = 0, lat_min = 0, lon_deg = 0, lon_min = 0;
     float mean_level = 0;
     std::array<float, EBBON_CONSTITUENTS> amplitude{};

@@ -75,7 +75,7 @@ protected:
 }  // namespace
 
 TEST_F(Command, DayJsonCarriesTheModuleHeightsUnchanged) {
-    const Outcome r = run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1"});
+    const Outcome r = run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1", "--zone", "+09:00"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Json doc = Json::parse(r.out);
     EXPECT_EQ(doc["station"]["name"], "Apra Harbor, Guam");
@@ -83,6 +83,7 @@ TEST_F(Command, DayJsonCarriesTheModuleHeightsUnchanged) {
     EXPECT_EQ(doc["station"]["mean_level"].get<float>(), 41.7576f);
     EXPECT_EQ(doc["date"], "2024-03-01");
     EXPECT_EQ(doc["zone"], "+09:00");
+    EXPECT_EQ(doc["start"], "2024-03-01T00:00:00+09:00");
 
     std::array<float, EBBON_MINUTES> direct;
     float sunrise, sunset;
@@ -94,31 +95,34 @@ TEST_F(Command, DayJsonCarriesTheModuleHeightsUnchanged) {
     }
     EXPECT_EQ(doc["sunrise"], *clock_hms(sunrise));
     EXPECT_EQ(doc["sunset"], *clock_hms(sunset));
+    EXPECT_EQ(doc["sun_events"][0]["at"], "2024-03-01T" + *clock_hms(sunrise) + "+09:00");
 
     Forecast forecast(builtin_station());
     const Day day = forecast.day({2024, 3, 1});
     ASSERT_EQ(doc["extremes"].size(), day.extremes.size());
     for (std::size_t k = 0; k < day.extremes.size(); ++k) {
         EXPECT_EQ(doc["extremes"][k]["time"], clock_hm(day.extremes[k].minute));
+        EXPECT_EQ(doc["extremes"][k]["at"], "2024-03-01T" + clock_hm(day.extremes[k].minute) + ":00+09:00");
         EXPECT_EQ(doc["extremes"][k]["kind"], kind_name(day.extremes[k].kind));
         EXPECT_EQ(doc["extremes"][k]["height"].get<float>(), day.extremes[k].height);
     }
 
     // The default step lists every hour.
-    const Outcome hourly = run({"day", "--date", "2024-03-01", "--format", "json"});
+    const Outcome hourly = run({"day", "--date", "2024-03-01", "--format", "json", "--zone", "+09:00"});
     const Json h = Json::parse(hourly.out);
     ASSERT_EQ(h["heights"].size(), 24u);
     EXPECT_EQ(h["heights"][13].get<float>(), direct[13 * 60]);
 }
 
 TEST_F(Command, TextAndCsvListTheSameDay) {
-    const Outcome text = run({"day", "--date", "2024-03-01"});
+    const Outcome text = run({"day", "--date", "2024-03-01", "--zone", "+09:00"});
     ASSERT_EQ(text.status, 0) << text.err;
     Forecast forecast(builtin_station());
     const Day day = forecast.day({2024, 3, 1});
     for (const std::string& part : {std::string("Apra Harbor, Guam"), std::string("13°26.604'N  144°39.384'E"),
-                                    std::string("2024-03-01  zone UTC+9"), "sunrise     " + *clock_hms(day.sunrise),
-                                    "sunset      " + *clock_hms(day.sunset)})
+                                    std::string("2024-03-01  zone +09:00\n"),
+                                    "sunrise     " + day_clock_hms(day, day.first(SunKind::sunrise)->at),
+                                    "sunset      " + day_clock_hms(day, day.first(SunKind::sunset)->at)})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << " not in:\n" << text.out;
     for (const TideEvent& e : day.extremes)
         EXPECT_NE(text.out.find(fmt::format("  {}  {:8.2f} cm  {}\n", clock_hm(e.minute), e.height,
@@ -127,33 +131,33 @@ TEST_F(Command, TextAndCsvListTheSameDay) {
             << clock_hm(e.minute);
     EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '|'), 24);
 
-    const Outcome csv = run({"day", "--date", "2024-03-01", "--format", "csv", "--step", "90"});
+    const Outcome csv = run({"day", "--date", "2024-03-01", "--format", "csv", "--step", "90", "--zone", "+09:00"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    std::string want = "time,height\n";
-    for (int m = 0; m < EBBON_MINUTES; m += 90) want += fmt::format("{},{}\n", clock_hm(m), day.heights[m]);
+    std::string want = "time,utc_offset,height\n";
+    for (int m = 0; m < EBBON_MINUTES; m += 90) want += fmt::format("{},+09:00,{}\n", clock_hm(m), day.heights[m]);
     EXPECT_EQ(csv.out, want);
 }
 
 TEST_F(Command, RangeListsEachDayInTurn) {
-    const Outcome events = run({"range", "--from", "2024-02-29", "--to", "2024-03-01", "--events"});
+    const Outcome events = run({"range", "--from", "2024-02-29", "--to", "2024-03-01", "--events", "--zone", "+09:00"});
     ASSERT_EQ(events.status, 0) << events.err;
     Forecast forecast(builtin_station());
-    std::string want = "date,time,event,height\n";
+    std::string want = "date,time,utc_offset,event,height\n";
     for (const CivilDate d : {CivilDate{2024, 2, 29}, CivilDate{2024, 3, 1}})
         for (const Event& e : day_events(forecast.day(d)))
-            want += fmt::format("{},{},{},{}\n", format_date(d), e.time, e.name,
+            want += fmt::format("{},{},+09:00,{},{}\n", format_date(d), e.time, e.name,
                                 e.height ? fmt::format("{}", *e.height) : "");
     EXPECT_EQ(events.out, want);
-    EXPECT_NE(events.out.find("2024-03-01,09:3"), std::string::npos);  // the morning high
+    EXPECT_NE(events.out.find("2024-03-01,09:38:00,+09:00,high"), std::string::npos);  // the morning high
 
-    const Outcome json = run({"range", "--from", "2024-03-01", "--to", "2024-03-03", "--format", "json"});
+    const Outcome json = run({"range", "--from", "2024-03-01", "--to", "2024-03-03", "--format", "json", "--zone", "+09:00"});
     ASSERT_EQ(json.status, 0) << json.err;
     const Json doc = Json::parse(json.out);
     ASSERT_EQ(doc["days"].size(), 3u);
     EXPECT_EQ(doc["days"][2]["date"], "2024-03-03");
     EXPECT_EQ(doc["days"][1]["heights"][5].get<float>(), forecast.day({2024, 3, 2}).heights[300]);
     const Json ev = Json::parse(run({"range", "--from", "2024-03-01", "--to", "2024-03-01", "--format",
-                                     "json", "--events"})
+                                     "json", "--events", "--zone", "+09:00"})
                                     .out);
     EXPECT_EQ(ev["zone"], "+09:00");
     ASSERT_EQ(ev["events"].size(), 6u);
@@ -170,6 +174,7 @@ TEST_F(Command, StationTemplateIsAStationFileWithTheSameInputs) {
     EXPECT_EQ(run({"station", "template.toml"}).out, tmpl.out);
     EXPECT_EQ(run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1", "--station", "template.toml"}).out,
               run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1"}).out);
+    EXPECT_NE(tmpl.out.find("zone = 'Pacific/Guam'\n"), std::string::npos) << tmpl.out;
 }
 
 TEST_F(Command, PlotWritesAnSvgFile) {

@@ -113,7 +113,9 @@ TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
             }
             // The other predictor's sun differs a little (another altitude,
             // whole minutes), but the times must be the same events.
-            const float got = e.kind == "sunrise" ? day.sunrise : day.sunset;
+            const auto event = day.first(e.kind == "sunrise" ? SunKind::sunrise : SunKind::sunset);
+            ASSERT_TRUE(event) << st.name << " " << e.kind;
+            const double got = double(day.seconds_into(*event)) / 60.0;
             EXPECT_LE(std::fabs(got - e.minute), 2.0)
                 << st.name << " " << e.kind << fmt::format(": got {:.17g} min, want {}", got, e.minute);
         }

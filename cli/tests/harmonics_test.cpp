@@ -195,8 +195,9 @@ TEST_F(Harmonics, AUniformOffsetMovesTheReferenceMinutesExactly) {
     Station sun_only = st;
     sun_only.reference.reset();
     predict(sun_only, date, h, rise, set);
-    EXPECT_EQ(d.sunrise, rise);
-    EXPECT_EQ(d.sunset, set);
+    ASSERT_TRUE(d.first(SunKind::sunrise) && d.first(SunKind::sunset));
+    EXPECT_EQ(d.seconds_into(*d.first(SunKind::sunrise)), std::lround(double(rise) * 60));
+    EXPECT_EQ(d.seconds_into(*d.first(SunKind::sunset)), std::lround(double(set) * 60));
 }
 
 TEST_F(Harmonics, UnequalOffsetsCorrectEachExtremeAndInterpolateBetween) {

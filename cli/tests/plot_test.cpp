@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +22,22 @@ std::size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// A made-up day: a sine of 2 m around 1.5 m with its high at 06:00.
-Day made_up_day(CivilDate date, float sunrise, float sunset) {
-    Day d{date, {}, sunrise, sunset, {}};
+// A made-up day in UTC+9: a sine of 2 m around 1.5 m with its high at
+// 06:00, and the sun events given in minutes (negative: none; the sun is
+// then up or down all day by the latitude).
+Day made_up_day(CivilDate date, float sunrise, float sunset, double latitude = 35) {
+    Day d;
+    d.date = date;
+    d.zone = "+09:00";
+    d.span = Zone::parse("+09:00").day(date);
+    d.heights.resize(EBBON_MINUTES);
     for (int m = 0; m < EBBON_MINUTES; ++m)
         d.heights[m] = 1.5f + 2.0f * static_cast<float>(std::sin((m / 1440.0) * 2 * 3.141592653589793));
     d.extremes = {{360, TideKind::high, 3.5f}, {1080, TideKind::low, -0.5f}};
+    if (sunrise >= 0) d.sun.push_back({d.span.start * 60 + std::lround(sunrise * 60), SunKind::sunrise});
+    if (sunset >= 0) d.sun.push_back({d.span.start * 60 + std::lround(sunset * 60), SunKind::sunset});
+    std::sort(d.sun.begin(), d.sun.end(), [](const SunEvent& a, const SunEvent& b) { return a.at < b.at; });
+    if (d.sun.empty()) d.sun_all_day = sun_all_day(latitude, date);
     return d;
 }
 
@@ -71,13 +82,11 @@ TEST(Plot, NightsRunAcrossMidnightAndPolarNightsAreShadedWhole) {
     EXPECT_EQ(count(two, "<rect x="), 3u + 1u);
     // No sunrise or sunset at all: midnight sun in the summer, polar night
     // in the winter of the station's hemisphere.
-    st.lat_deg = 78;
-    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440)}), "<rect x="), 0u + 1u);
-    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 12, 21}, -1440, -1440)}), "<rect x="), 1u + 1u);
-    st.lat_deg = -78;
-    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440)}), "<rect x="), 1u + 1u);
+    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440, 78)}), "<rect x="), 0u + 1u);
+    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 12, 21}, -1440, -1440, 78)}), "<rect x="), 1u + 1u);
+    EXPECT_EQ(count(plot_svg(st, {made_up_day({2024, 6, 21}, -1440, -1440, -78)}), "<rect x="), 1u + 1u);
     // A sunset without a sunrise: night after it only.
-    const std::string set_only = plot_svg(st, {made_up_day({2024, 6, 21}, -1440, 1300)});
+    const std::string set_only = plot_svg(st, {made_up_day({2024, 6, 21}, -1440, 1300, -78)});
     EXPECT_EQ(count(set_only, "<rect x="), 1u + 1u);
 }
 
