@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,4 +134,111 @@ TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
                 << fmt::format(": got {:.17g} cm, want {:.17g} m", got.height, want.metres);
         }
     }
+}
+
+namespace {
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// A station at a position, with no tide: for the sun alone.
+Station site(float latitude, float longitude) {
+    Station st;
+    st.name = "site";
+    st.units = "m";
+    split_degrees(latitude, st.lat_deg, st.lat_min);
+    split_degrees(longitude, st.lon_deg, st.lon_min);
+    return st;
+}
+
+}  // namespace
+
+// Every minute of a local day is one instant, and its height is the
+// module's for that instant, from the module day (UTC+9) that holds it.
+TEST(Forecast, LocalMinutesAreTheModulesOwnForTheSameInstants) {
+    const Station& st = builtin_station();
+    const struct { const char* zone; CivilDate date; int minutes; } cases[] = {
+        {"America/New_York", {2024, 3, 10}, 1380}, {"America/New_York", {2024, 11, 3}, 1500},
+        {"Pacific/Kiritimati", {2024, 3, 10}, 1440}, {"Pacific/Pago_Pago", {2024, 3, 10}, 1440},
+        {"Asia/Kathmandu", {2024, 3, 10}, 1440},    {"Australia/Sydney", {2024, 4, 7}, 1500},
+        {"UTC", {2024, 1, 1}, 1440},
+    };
+    std::map<long, std::array<float, EBBON_MINUTES>> module;
+    for (const auto& c : cases) {
+        Forecast forecast(st, Zone::parse(c.zone));
+        const Day day = forecast.day(c.date);
+        const std::string what = std::string(c.zone) + " " + format_date(c.date);
+        ASSERT_EQ(day.heights.size(), std::size_t(c.minutes)) << what;
+        for (int m = 0; m < c.minutes; ++m) {
+            const std::int64_t t = day.span.start + m + 540;
+            const long d = long(floor_div(t, EBBON_MINUTES));
+            if (!module.count(d)) {
+                float rise, set;
+                predict(st, civil_from_days(d), module[d], rise, set);
+            }
+            const float want = module[d][std::size_t(t - std::int64_t(d) * EBBON_MINUTES)];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(day.heights[std::size_t(m)]), std::bit_cast<std::uint32_t>(want))
+                << what << fmt::format(" minute {}: got {:.17g}, want {:.17g}", m, day.heights[std::size_t(m)], want);
+        }
+        // The high and low waters of consecutive local days are those of the
+        // whole stretch, each on its own day, none twice.
+        std::vector<std::int64_t> by_day, whole;
+        for (int k = -1; k <= 1; ++k) {
+            const Day dk = forecast.day(add_days(c.date, k));
+            for (const TideEvent& e : dk.extremes) by_day.push_back(dk.span.start + e.minute);
+        }
+        const LocalDaySpan first = Zone::parse(c.zone).day(add_days(c.date, -1));
+        const LocalDaySpan last = Zone::parse(c.zone).day(add_days(c.date, 1));
+        for (const TideEvent& e : forecast.extremes(first.start, last.start + last.minutes))
+            whole.push_back(first.start + e.minute);
+        EXPECT_EQ(by_day, whole) << what;
+    }
+}
+
+// A module day reports the later of two sunrises (or sunsets) that fall in
+// it.  At Sitka, near 135 W, a sunrise or sunset falls near 00:00 UTC+9 on
+// about one day a year, and the earlier one is reported by no call: the
+// local day still shows both events, every day of the year.
+TEST(Forecast, EveryLocalDayAtSitkaHasItsSunriseAndSunset) {
+    const Station st = site(57.0517f, -135.342f);
+    const Zone zone = Zone::parse("America/Sitka");
+    Forecast forecast(st, zone);
+    int reported_by_no_call = 0;
+    for (CivilDate d{2024, 1, 1}; d.year == 2024; d = add_days(d, 1)) {
+        const Day day = forecast.day(d);
+        int rises = 0, sets = 0;
+        for (const SunEvent& e : day.sun) (e.kind == SunKind::sunrise ? rises : sets)++;
+        ASSERT_EQ(rises, 1) << format_date(d);
+        ASSERT_EQ(sets, 1) << format_date(d);
+        // Which of them the module days report, counted independently.
+        const long first = long(floor_div(day.span.start + 540, EBBON_MINUTES));
+        const long last = long(floor_div(day.span.start + day.span.minutes - 1 + 540, EBBON_MINUTES));
+        int reported = 0;
+        for (long m = first; m <= last; ++m) {
+            std::array<float, EBBON_MINUTES> h;
+            float rise, set;
+            predict(st, civil_from_days(m), h, rise, set);
+            for (const float t : {rise, set}) {
+                const std::int64_t at = (std::int64_t(m) * EBBON_MINUTES - 540) * 60 + std::lround(double(t) * 60);
+                if (t >= 0 && at >= day.span.start * 60 && at < (day.span.start + day.span.minutes) * 60) ++reported;
+            }
+        }
+        if (reported < 2) ++reported_by_no_call;
+    }
+    EXPECT_GE(reported_by_no_call, 1);
+    std::printf("days with an event no module day reports: %d\n", reported_by_no_call);
+}
+
+// Without a sunrise or a sunset the sun is up or down all day; the host
+// tells which from the sun's altitude at noon.
+TEST(Forecast, PolarDayAndPolarNightAreToldApart) {
+    Forecast forecast(site(70.4f, -148.5f), Zone::parse("America/Anchorage"));  // Prudhoe Bay
+    const Day june = forecast.day({2024, 6, 21}), december = forecast.day({2024, 12, 21});
+    EXPECT_TRUE(june.sun.empty());
+    EXPECT_EQ(june.sun_all_day, SunAllDay::up);
+    EXPECT_TRUE(december.sun.empty());
+    EXPECT_EQ(december.sun_all_day, SunAllDay::down);
+    const Day march = forecast.day({2024, 3, 20});
+    EXPECT_EQ(march.sun.size(), 2u);
+    EXPECT_EQ(march.sun_all_day, SunAllDay::no);
+    EXPECT_EQ(sun_all_day(-70.4, {2024, 6, 21}), SunAllDay::down);
 }
