@@ -21,6 +21,7 @@
 #include "forecast.hpp"
 #include "ebbon.h"
 #include "harmonics.hpp"
+#include "zone.hpp"
 
 using namespace ebbon_cli;
 
@@ -230,10 +231,12 @@ struct PeerEvent {
     long utc_minute;  // minutes since 1970-01-01 00:00 UTC
     TideKind kind;
     float height;     // feet
+    std::string zone;  // the abbreviation the predictor printed
     std::string line;
 };
 struct PeerBlock {
     std::string key;  // the id where the block has one, else the name
+    CivilDate date;   // the local day
     std::vector<PeerEvent> events;
 };
 
@@ -255,7 +258,7 @@ std::vector<PeerBlock> read_peer_events(const std::string& path) {
             std::stringstream fields(line.substr(2));
             for (std::string p; std::getline(fields, p, '|');)
                 parts.push_back(p.substr(p.find_first_not_of(' '), p.find_last_not_of(' ') - p.find_first_not_of(' ') + 1));
-            blocks.push_back({parts[0], {}});
+            blocks.push_back({parts[0], *parse_date(parts[parts.size() - 2]), {}});
             std::getline(in, line);  // name
             std::getline(in, line);  // position
             continue;
@@ -269,7 +272,7 @@ std::vector<PeerBlock> read_peer_events(const std::string& path) {
         const int hour24 = h % 12 + (ampm[0] == 'P' ? 12 : 0);
         const long local = days_from_civil({y, mo, d}) * 1440 + hour24 * 60 + mi;
         blocks.back().events.push_back(
-            {local - zone_hours(zone) * 60, kind[0] == 'H' ? TideKind::high : TideKind::low, height, line});
+            {local - zone_hours(zone) * 60, kind[0] == 'H' ? TideKind::high : TideKind::low, height, zone, line});
     }
     return blocks;
 }
@@ -279,20 +282,22 @@ struct Matched {
     double worst_minutes = 0, worst_feet = 0;
 };
 
-// Our high and low waters around each peer event, as UTC instants: the
-// zone day (UTC+9) d starts at 15:00 UTC of the day before.
+// Our high and low waters of the same local day, in the station's own
+// zone, each with the zone's abbreviation at its minute.
 Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks, std::string& report) {
     Matched m;
     for (const PeerBlock& block : blocks) {
         const auto found = index.find(block.key);
         EXPECT_EQ(found.size(), 1u) << block.key;
         if (found.size() != 1) continue;
-        Forecast forecast(convert_station(index, *found.front()));
-        const long first_day = block.events.front().utc_minute / 1440;
+        const Station station = convert_station(index, *found.front());
+        Forecast forecast(station, Zone::parse(station.zone));
+        const Day day = forecast.day(block.date);
         std::vector<PeerEvent> ours;
-        for (long n = first_day - 1; n <= first_day + 2; ++n)
-            for (const TideEvent& e : forecast.day(civil_from_days(n)).extremes)
-                ours.push_back({n * 1440 + e.minute - 540, e.kind, e.height, ""});
+        for (const TideEvent& e : day.extremes)
+            ours.push_back({long(day.span.start + e.minute), e.kind, e.height,
+                            day.span.span_at(e.minute).abbreviation, ""});
+        EXPECT_EQ(ours.size(), block.events.size()) << block.key << " " << format_date(block.date);
         for (const PeerEvent& p : block.events) {
             const PeerEvent* best = nullptr;
             for (const PeerEvent& o : ours)
@@ -301,6 +306,8 @@ Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks,
             EXPECT_NE(best, nullptr) << p.line;
             if (!best) continue;
             const double dt = double(best->utc_minute - p.utc_minute), dh = double(best->height) - p.height;
+            EXPECT_EQ(best->zone, p.zone) << block.key << ": " << p.line;
+            EXPECT_LE(std::fabs(dt), 10) << block.key << ": " << p.line << " is not on our day";
             ++m.events;
             if (std::fabs(dt) <= 2) ++m.within_2_minutes;
             else report += fmt::format("  {}: {}  ours {:+.0f} min {:+.2f} ft\n", block.key, p.line, dt, dh);
@@ -315,7 +322,8 @@ Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks,
 
 // The other predictor works from the same constants (all of them) with
 // its nodal factors fixed for the year: ours should match most events
-// within 2 minutes and a few hundredths of a foot.
+// within 2 minutes and a few hundredths of a foot, on the same local day
+// and clock, across both US clock changes of 2024.
 TEST_F(InstalledFile, HighAndLowWatersAgreeWithAnotherPredictors) {
     const HarmonicsIndex index = HarmonicsIndex::load({path_});
     for (const char* file : {"peer-events-local-zones.txt", "peer-events-offset-stations.txt"}) {

@@ -6,10 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "forecast.hpp"
 #include "plot.hpp"
+#include "station.hpp"
+#include "zone.hpp"
 
 using namespace ebbon_cli;
 namespace fs = std::filesystem;
@@ -107,4 +111,89 @@ TEST(Plot, OutputReplacesTheFileWholeOrLeavesItAlone) {
     EXPECT_EQ(entries, 2u);  // day.svg and taken.svg
     EXPECT_EQ(read(file), "second");
     fs::remove_all(dir);
+}
+
+namespace {
+
+// The text boxes of an SVG the plot wrote: one line each, its extent from
+// the font size and an average glyph of at most 0.6 em (the upright axis
+// title turned by 90 degrees).
+struct TextBox {
+    double x0, y0, x1, y1;
+    std::string words;
+};
+
+std::string attribute(const std::string& tag, const std::string& name) {
+    const auto at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return "";
+    const auto from = at + name.size() + 3;
+    return tag.substr(from, tag.find('"', from) - from);
+}
+
+std::vector<TextBox> text_boxes(const std::string& svg) {
+    std::vector<TextBox> out;
+    for (auto at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const auto close = svg.find('>', at), end = svg.find("</text>", close);
+        const std::string tag = svg.substr(at, close - at);
+        std::string words = svg.substr(close + 1, end - close - 1);
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == '&') i = words.find(';', i);  // an entity is one glyph
+            if ((static_cast<unsigned char>(words[i]) & 0xC0) != 0x80) ++chars;
+        }
+        const std::string size_text = attribute(tag, "font-size");
+        const double size = size_text.empty() ? 12 : std::stod(size_text);
+        const double x = std::stod(attribute(tag, "x")), y = std::stod(attribute(tag, "y"));
+        const double w = 0.6 * size * double(chars);
+        const std::string anchor = attribute(tag, "text-anchor");
+        const double x0 = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
+        if (!attribute(tag, "transform").empty())
+            out.push_back({x - 0.8 * size, y - w / 2, x + 0.25 * size, y + w / 2, words});
+        else
+            out.push_back({x0, y - 0.8 * size, x0 + w, y + 0.25 * size, words});
+    }
+    return out;
+}
+
+// No two boxes meet and none leaves the picture; the labels of the curve
+// (11 px) stay inside the plot area.
+void expect_readable(const std::string& svg, const std::string& what) {
+    const std::vector<TextBox> boxes = text_boxes(svg);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TextBox& a = boxes[i];
+        EXPECT_TRUE(a.x0 >= 0 && a.x1 <= 1000 && a.y0 >= 0 && a.y1 <= 540) << what << ": '" << a.words << "' leaves the picture";
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const TextBox& b = boxes[j];
+            EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                << what << ": '" << a.words << "' and '" << b.words << "' overlap";
+        }
+    }
+    for (auto at = svg.find("font-size=\"11\""); at != std::string::npos; at = svg.find("font-size=\"11\"", at + 1)) {
+        const auto start = svg.rfind("<text ", at), close = svg.find('>', at);
+        const TextBox b = text_boxes(svg.substr(start, svg.find("</text>", close) + 7 - start)).front();
+        EXPECT_TRUE(b.x0 >= 78 && b.x1 <= 976 && b.y0 >= 64 && b.y1 <= 476) << what << ": '" << b.words << "' leaves the plot";
+    }
+}
+
+}  // namespace
+
+TEST(Plot, LabelsNeitherOverlapNorLeaveThePicture) {
+    Forecast forecast(builtin_station(), Zone::parse("Pacific/Guam"));
+    for (int days : {1, 3, 7, 8, 31}) {
+        std::vector<Day> series;
+        for (int k = 0; k < days; ++k) series.push_back(forecast.day(add_days({2024, 3, 1}, k)));
+        const std::string svg = plot_svg(builtin_station(), series);
+        expect_readable(svg, std::to_string(days) + " days");
+        // High and low waters keep labels up to a week, none beyond.
+        EXPECT_EQ(svg.find(">high ") != std::string::npos, days <= 7) << days;
+    }
+    // A sunrise at 23:48 and a sunset at 00:10: labels moved in, not cut.
+    Station st;
+    st.name = "Far North, with a long name that fills a good part of the title of the picture";
+    st.units = "m";
+    const Day edge = made_up_day({2024, 3, 1}, 1428, 10);
+    const std::string svg = plot_svg(st, {edge});
+    expect_readable(svg, "sun at the edges");
+    EXPECT_NE(svg.find(">sunrise 23:48<"), std::string::npos);
+    EXPECT_NE(svg.find(">sunset 00:10<"), std::string::npos);
 }
