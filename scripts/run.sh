@@ -2,8 +2,9 @@
 # The main job: build the command-line host and show one day at the built-in
 # example station (Apra Harbor, Guam): the tide table on stdout and the tide
 # curve as an SVG picture; then find Seattle among the stations of Debian's
-# harmonics file and show its high and low waters.  `bash scripts/run.sh
-# 2024-03-01` picks the date; without one it is today in UTC+9.
+# harmonics file and show its high and low waters, each in the station's
+# own local time.  `bash scripts/run.sh 2024-03-01` picks the date; without
+# one it is today at each station.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -22,5 +23,6 @@ echo
 echo "\$ ebbon stations seattle"
 "$b/cli/ebbon" stations seattle
 echo
-echo "\$ ebbon range --station 9447130 --events ..."
-"$b/cli/ebbon" range --station 9447130 --events --from "${1:-$(date -u -d '+9 hours' +%F)}" --to "${1:-$(date -u -d '+9 hours' +%F)}"
+seattle_day=${1:-$(TZ=America/Los_Angeles date +%F)}
+echo "\$ ebbon range --station 9447130 --events --from $seattle_day --to $seattle_day"
+"$b/cli/ebbon" range --station 9447130 --events --from "$seattle_day" --to "$seattle_day"

@@ -347,3 +347,70 @@ TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     ASSERT_EQ(tequesta.status, 0) << tequesta.err;
     EXPECT_EQ(Json::parse(tequesta.out)["heights_method"], "interpolated");
 }
+
+// Local time: a station's own zone by default, a 25-hour day when the
+// clocks go back, every time with its offset.
+TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
+    auto with = [](std::vector<std::string> a, std::initializer_list<std::string> more) {
+        a.insert(a.end(), more);
+        return a;
+    };
+    const Outcome text = run(with({"day"}, {"--station", "8413320", "--date", "2024-11-03"}));
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* part : {"date        2024-11-03  zone America/New_York EDT -04:00, from 01:00 EST -05:00 (25:00 hours)\n",
+                             "  00:23 EDT     10.12 ft  high\n", "  05:20 EST      1.44 ft  low\n",
+                             "  01:00 EDT", "  01:00 EST", "sunrise     06:13:08 EST\n"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << " not in:\n" << text.out;
+
+    const Json doc = Json::parse(run(with({"day", "--format", "json"}, {"--station", "8413320", "--date", "2024-11-03"})).out);
+    EXPECT_EQ(doc["zone"], "America/New_York");
+    EXPECT_EQ(doc["start"], "2024-11-03T00:00:00-04:00");
+    EXPECT_EQ(doc["minutes"], 1500);
+    EXPECT_EQ(doc["heights"].size(), 25u);
+    EXPECT_EQ(doc["extremes"][1]["at"], "2024-11-03T05:20:00-05:00");
+    EXPECT_EQ(doc["sun_events"][0]["at"], "2024-11-03T06:13:08-05:00");
+
+    const Outcome csv = run(with({"day", "--format", "csv"}, {"--station", "8413320", "--date", "2024-11-03"}));
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 26);  // heading and 25 hours
+    EXPECT_NE(csv.out.find("\n01:00,-04:00,"), std::string::npos);
+    EXPECT_NE(csv.out.find("\n01:00,-05:00,"), std::string::npos);
+
+    // Spring forward: 23 hours; the same instants in UTC give the same heights.
+    const Json spring = Json::parse(run({"day", "--station", "8413320", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out);
+    EXPECT_EQ(spring["heights"].size(), 1380u);
+    const Json utc = Json::parse(run({"day", "--station", "8413320", "--date", "2024-03-10", "--format", "json", "--step", "1",
+                                      "--zone", "UTC"}).out);
+    EXPECT_EQ(spring["heights"][0], utc["heights"][300]);  // 00:00 EST is 05:00 UTC
+
+    // Events across the change, every time in one form with its offset.
+    const Outcome events = run({"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
+    ASSERT_EQ(events.status, 0) << events.err;
+    EXPECT_EQ(events.out.substr(0, events.out.find('\n')), "date,time,utc_offset,event,height");
+    EXPECT_NE(events.out.find("2024-11-03,00:23:00,-04:00,high,"), std::string::npos) << events.out;
+    EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
+
+    // The built-in station keeps Guam's clocks; --zone gives any other.
+    const Outcome guam = run({"day", "--date", "2024-03-01"});
+    EXPECT_NE(guam.out.find("zone Pacific/Guam ChST +10:00\n"), std::string::npos) << guam.out;
+    EXPECT_NE(run({"day", "--date", "2024-03-01", "--zone", "UTC"}).out.find("zone UTC +00:00\n"), std::string::npos);
+    const Outcome bad = run({"day", "--zone", "Mars/Olympus"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("zone 'Mars/Olympus' is not a time zone name"), std::string::npos) << bad.err;
+}
+
+TEST_F(Command, PolarDayAndNightAreSaid) {
+    write("prudhoe.toml", "name = \"Prudhoe Bay\"\nlatitude = 70.4\nlongitude = -148.5\nmean_level = 0\n"
+                          "units = \"m\"\nzone = \"America/Anchorage\"\nphase = \"local\"\n[constituents]\nM2 = [1, 0]\n");
+    const Outcome june = run({"day", "--station", "prudhoe.toml", "--date", "2024-06-21"});
+    ASSERT_EQ(june.status, 0) << june.err;
+    EXPECT_NE(june.out.find("sunrise     none (sun up all day)\nsunset      none (sun up all day)\n"), std::string::npos)
+        << june.out;
+    const Json december = Json::parse(run({"day", "--station", "prudhoe.toml", "--date", "2024-12-21", "--format", "json"}).out);
+    EXPECT_EQ(december["sun"], "down");
+    EXPECT_TRUE(december["sunrise"].is_null());
+    write("bad-zone.toml", "name = \"x\"\nlatitude = 1\nlongitude = 1\nmean_level = 0\nunits = \"m\"\nzone = \"Mars\"\n"
+                           "phase = \"local\"\n[constituents]\n");
+    const Outcome bad = run({"day", "--station", "bad-zone.toml"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("bad-zone.toml:6: zone 'Mars'"), std::string::npos) << bad.err;
+}
