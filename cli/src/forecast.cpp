@@ -148,7 +148,8 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
         eb::rise_set(day, eb::site_position{station_.latitude(), station_.longitude()}, zone_hours);
     const std::int64_t local_midnight = std::int64_t(days_from_civil(date)) * 86400 -
                                         std::int64_t(span.spans.front().offset_minutes) * 60;
-    for (const auto& [fraction, kind] : {std::pair{f.rise, SunKind::sunrise}, std::pair{f.set, SunKind::sunset}}) {
+    for (const auto& [fraction, event_kind] : {std::pair{f.rise, SunKind::sunrise}, std::pair{f.set, SunKind::sunset}}) {
+        const SunKind kind = event_kind;  // a plain variable, for the lambda below
         if (fraction < 0) continue;
         const eb::calendar_time c = eb::day_fraction_to_clock(fraction);
         const float minutes = eb::clock_minutes(eb::sun_clock{c.hours, c.minutes, c.seconds});
