@@ -7,11 +7,15 @@
 
 #include <array>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -23,6 +27,7 @@
 #include "plot.hpp"
 #include "report.hpp"
 #include "station.hpp"
+#include "text.hpp"
 #include "zone.hpp"
 
 #ifndef EBBON_VERSION
@@ -41,11 +46,18 @@ struct UsageError : std::runtime_error {
 // module predicts for; today in the display zone when the option is not
 // given.
 CivilDate date_option(const std::string& option, const std::string& text, const Zone& zone, bool given = true) {
-    if (!given) return zone.today();
+    if (!given) {
+        const CivilDate today = zone.today();
+        if (!within_years(today))
+            throw UsageError(fmt::format("today, {} in {}, lies outside the years {} to {}; give --date",
+                                         format_date(today), zone.name(), first_year, last_year));
+        return today;
+    }
     const auto date = parse_date(text);
     if (!date)
-        throw UsageError(fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option, text));
-    if (date->year < first_year || date->year > last_year)
+        throw UsageError(fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option,
+                                     escaped_excerpt(text)));
+    if (!within_years(*date))
         throw UsageError(fmt::format("{}: {} lies outside the years {} to {}", option, text, first_year,
                                      last_year));
     return *date;
@@ -71,10 +83,11 @@ void warn_dropped(const Station& st) {
                  "does not have, left out: %s\n", 100 * s.dropped_share, s.name.c_str(), names.c_str());
 }
 
-// Writes what a command produced; a failure to write is a data problem.
+// Writes what a command produced, every byte; a failure to write is a data
+// problem.
 int emit(const std::string& text) {
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0)
-        throw std::runtime_error("cannot write to standard output");
+    if (!write_all(STDOUT_FILENO, text))
+        throw std::runtime_error(fmt::format("cannot write to standard output: {}", std::strerror(errno)));
     return 0;
 }
 
@@ -103,8 +116,9 @@ int main(int argc, char** argv) {
         command->add_option("--units", units, units_help)->check(CLI::IsMember({"ft", "m", "cm"}));
     };
 
+    std::vector<const CLI::Option*> station_options;
     CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
-    day->add_option("--station", station_path, station_help);
+    station_options.push_back(day->add_option("--station", station_path, station_help));
     CLI::Option* day_date = day->add_option("--date", date_text, "local date YYYY-MM-DD; default: today in the zone");
     day->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     day->add_option("--format", format, "text, csv or json; default: text")
@@ -115,7 +129,7 @@ int main(int argc, char** argv) {
     CLI::App* range = app.add_subcommand("range", "Several days in turn, from one date to another.");
     range->add_option("--from", from_text, "first local date YYYY-MM-DD")->required();
     range->add_option("--to", to_text, "last local date YYYY-MM-DD")->required();
-    range->add_option("--station", station_path, station_help);
+    station_options.push_back(range->add_option("--station", station_path, station_help));
     range->add_option("--format", format, "csv or json; default: csv")->check(CLI::IsMember({"csv", "json"}));
     range->add_option("--step", step, step_help)->check(CLI::Range(1, 1440));
     range->add_flag("--events", events_only, "only high and low waters and sun events, one row each");
@@ -123,7 +137,7 @@ int main(int argc, char** argv) {
     range->add_option("--zone", zone, zone_help);
 
     CLI::App* plot = app.add_subcommand("plot", "An SVG picture of the tide curve.");
-    plot->add_option("--station", station_path, station_help);
+    station_options.push_back(plot->add_option("--station", station_path, station_help));
     CLI::Option* plot_date = plot->add_option("--date", date_text, "first local date YYYY-MM-DD; default: today in the zone");
     plot->add_option("--days", days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
     plot->add_option("--output", output, "the SVG file to write")->required();
@@ -132,8 +146,8 @@ int main(int argc, char** argv) {
 
     CLI::App* station = app.add_subcommand(
         "station", "Print a station as a station file that reproduces it; without X, the built-in one, as a template.");
-    station->add_option("X", station_path, "a station file, or a harmonics station's id or name");
-    station->add_option("--station", station_path, station_help);
+    station_options.push_back(station->add_option("X", station_path, "a station file, or a harmonics station's id or name"));
+    station_options.push_back(station->add_option("--station", station_path, station_help));
     common(station);
 
     CLI::App* stations = app.add_subcommand("stations", "List the stations of the harmonics files.");
@@ -153,6 +167,10 @@ int main(int argc, char** argv) {
 
     StationFinder finder(harmonics);
     auto station_option = [&](const std::string& key) {
+        // An empty name given on the command line is not the built-in station.
+        for (const CLI::Option* given : station_options)
+            if (given->count() > 0 && key.empty())
+                throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
         const Station st = finder.find(key, units);
         if (!station->parsed()) warn_dropped(st);
         if (format == "csv" && heights_method(st) == "interpolated")
@@ -195,8 +213,16 @@ int main(int argc, char** argv) {
             RangeWriter writer(st, z.name(), format == "json" ? RangeWriter::Format::json : RangeWriter::Format::csv,
                                events_only, step);
             emit(writer.begin());
-            for (long n = days_from_civil(from); n <= days_from_civil(to); ++n)
-                emit(writer.day(forecast.day(civil_from_days(n))));
+            for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
+                // A day that fails says which: what came before it stands, and
+                // the exit status tells that the output is not whole.
+                const CivilDate d = civil_from_days(n);
+                try {
+                    emit(writer.day(forecast.day(d)));
+                } catch (const std::exception& e) {
+                    throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
+                }
+            }
             return emit(writer.end());
         }
         if (plot->parsed()) {

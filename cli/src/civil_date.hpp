@@ -19,6 +19,9 @@ struct CivilDate {
 inline constexpr int first_year = 1901;
 inline constexpr int last_year = 2099;
 
+// Whether a date lies in those years.
+inline bool within_years(CivilDate d) { return d.year >= first_year && d.year <= last_year; }
+
 bool is_leap_year(int year);
 int days_in_month(int year, int month);
 

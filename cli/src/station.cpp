@@ -8,10 +8,15 @@
 #include <optional>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include "constituents.hpp"
+#include "text.hpp"
 #include "zone.hpp"
 
 namespace ebbon_cli {
@@ -20,6 +25,10 @@ namespace ebbon_cli {
 extern const char builtin_station_text[];
 
 namespace {
+
+// Heights (amplitudes, mean level, height corrections) lie below a million
+// of the station's unit.
+constexpr double height_bound = 1e6;
 
 // Reads one station file; every error names the file and, where it can, the
 // line and the value.
@@ -37,7 +46,7 @@ public:
             const bool harmonic = k == "mean_level" || k == "phase" || k == "constituents";
             const bool offsets = k == "reference" || k == "offsets";
             if (!common && !harmonic && !offsets)
-                fail(key.source(), fmt::format("unknown field '{}'", k));
+                fail(key.source(), fmt::format("unknown field '{}'", escaped_excerpt(k)));
             if (offset && harmonic)
                 fail(key.source(), fmt::format("field '{}' does not belong to an offset station (one "
                                                "with a reference)", k));
@@ -62,7 +71,7 @@ public:
             reference_of(st);
             return st;
         }
-        st.mean_level = static_cast<float>(number(required("mean_level"), "mean_level"));
+        st.mean_level = static_cast<float>(number(required("mean_level"), "mean_level", height_bound));
 
         const toml::node& phase_node = required("phase");
         const std::string phase = text("phase");
@@ -78,10 +87,25 @@ private:
         throw StationError(fmt::format("{}:{}: {}", source_, where.begin.line, what));
     }
 
-    static std::string shown(const toml::node& node) {
-        std::ostringstream out;
-        node.visit([&](auto&& value) { out << value; });
-        return out.str();
+    // A value as the file has it, for a message: a short excerpt on one
+    // line, control characters escaped.  Written here rather than by the
+    // TOML library's printer.
+    static std::string shown(const toml::node& node) { return escaped_excerpt(written(node, 0)); }
+
+    static std::string written(const toml::node& node, int depth) {
+        if (const auto* s = node.as_string()) return "'" + s->get() + "'";
+        if (const auto* i = node.as_integer()) return fmt::format("{}", i->get());
+        if (const auto* f = node.as_floating_point()) return fmt::format("{}", f->get());
+        if (const auto* b = node.as_boolean()) return b->get() ? "true" : "false";
+        if (const auto* a = node.as_array()) {
+            if (depth > 2) return "[...]";
+            std::string out = "[";
+            for (std::size_t k = 0; k < a->size() && out.size() < 80; ++k)
+                out += (k ? ", " : "") + written((*a)[k], depth + 1);
+            return out + "]";
+        }
+        if (node.is_table()) return "a table";
+        return "a date or time";
     }
 
     const toml::node& required(std::string_view key) const {
@@ -90,18 +114,26 @@ private:
         return *node;
     }
 
+    // A text field: not empty, no control characters (they would reach
+    // terminals and pictures as they are).
     std::string text(std::string_view key) const {
         const toml::node& node = required(key);
         const auto value = node.value_exact<std::string>();
         if (!value || value->empty())
             fail(node.source(), fmt::format("{} must be a non-empty string, not {}", key, shown(node)));
+        if (has_control(*value))
+            fail(node.source(), fmt::format("{} {} holds a control character", key, shown(node)));
         return *value;
     }
 
-    double number(const toml::node& node, std::string_view what) const {
+    // A number that is finite as the module's float will have it, and
+    // below `bound` in magnitude.
+    double number(const toml::node& node, std::string_view what, double bound = HUGE_VAL) const {
         const auto value = node.is_number() ? node.value<double>() : std::nullopt;
-        if (!value || !std::isfinite(*value))
-            fail(node.source(), fmt::format("{} must be a finite number, not {}", what, shown(node)));
+        if (!value || !std::isfinite(static_cast<float>(*value)))
+            fail(node.source(), fmt::format("{} must be a finite number (as a float), not {}", what, shown(node)));
+        if (!(std::fabs(*value) < bound))
+            fail(node.source(), fmt::format("{} {} is not below {:g} in magnitude", what, shown(node), bound));
         return *value;
     }
 
@@ -140,7 +172,7 @@ private:
         if (!table) fail(node.source(), fmt::format("offsets must be a table, not {}", shown(node)));
         for (auto&& [key, value] : *table)
             if (key.str() != "high" && key.str() != "low")
-                fail(key.source(), fmt::format("unknown field 'offsets.{}' (high or low)", key.str()));
+                fail(key.source(), fmt::format("unknown field 'offsets.{}' (high or low)", escaped_excerpt(key.str())));
         st.offsets.high = offset_pair(*table, "high", node);
         st.offsets.low = offset_pair(*table, "low", node);
         if (!resolve_) fail(ref_node.source(), "offset stations cannot be read here");
@@ -162,14 +194,12 @@ private:
                                              "to add], not {}", key, shown(*node)));
         const std::string what = fmt::format("offsets.{}", key);
         const double minutes = number((*parts)[0], what + " minutes");
-        const double factor = number((*parts)[1], what + " factor");
-        const double add = number((*parts)[2], what + " add");
+        const double factor = number((*parts)[1], what + " factor", height_bound);
+        const double add = number((*parts)[2], what + " add", height_bound);
         if (minutes != std::trunc(minutes) || std::fabs(minutes) > 1440)
             fail(node->source(), fmt::format("{} minutes must be a whole number from -1440 to 1440", what));
         if (!(factor > 0))
             fail(node->source(), fmt::format("{} factor must be above 0", what));
-        if (!std::isfinite(static_cast<float>(factor)) || !std::isfinite(static_cast<float>(add)))
-            fail(node->source(), fmt::format("{} lies beyond the range of a float", what));
         return {static_cast<int>(minutes), static_cast<float>(factor), static_cast<float>(add)};
     }
 
@@ -180,8 +210,8 @@ private:
         std::array<std::optional<std::string>, EBBON_CONSTITUENTS> seen;
         const double longitude = st.longitude();
         for (auto&& [key, value] : *table) {
-            const std::string name(key.str());
-            const auto index = find_constituent(name);
+            const std::string name = escaped_excerpt(key.str());
+            const auto index = find_constituent(key.str());
             if (!index)
                 fail(key.source(), fmt::format("unknown constituent '{}'; known symbols: {}", name,
                                                symbol_list()));
@@ -194,7 +224,7 @@ private:
             if (!pair || pair->size() != 2)
                 fail(value.source(), fmt::format("{} must be [amplitude, phase in degrees], not {}",
                                                  name, shown(value)));
-            const double amplitude = number((*pair)[0], name + " amplitude");
+            const double amplitude = number((*pair)[0], name + " amplitude", height_bound);
             const double phase = number((*pair)[1], name + " phase");
             if (amplitude < 0)
                 fail(value.source(), fmt::format("{} amplitude {} is negative", name, shown((*pair)[0])));
@@ -224,21 +254,48 @@ Station parse_station(std::string_view text, const std::string& source, const Re
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& e) {
-        throw StationError(fmt::format("{}:{}: {}", source, e.source().begin.line, e.description()));
+        throw StationError(fmt::format("{}:{}: {}", source, e.source().begin.line,
+                                       escaped_excerpt(e.description(), 200)));
     }
     return Reader(root, source, resolve).read();
 }
 
+std::string read_station_file(const std::string& path) {
+    const std::string shown = escaped_excerpt(path, 200);
+    auto cannot = [&](const std::string& why) { return StationError(fmt::format("{}: cannot read: {}", shown, why)); };
+    // Only a regular file, checked before opening: a FIFO would block the
+    // open, a device never end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw cannot(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) throw cannot(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) throw cannot("not a regular file");
+    if (info.st_size > station_file_limit)
+        throw cannot(fmt::format("larger than {} bytes, the limit of a station file", station_file_limit));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw cannot(std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw cannot(std::strerror(error));
+        }
+        if (n == 0) break;
+        text.append(buffer, std::size_t(n));
+        if (text.size() > std::size_t(station_file_limit)) {
+            ::close(fd);
+            throw cannot(fmt::format("larger than {} bytes, the limit of a station file", station_file_limit));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 Station load_station(const std::string& path, const ReferenceResolver& resolve) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(EISDIR)));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(errno)));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw StationError(fmt::format("{}: cannot read: {}", path, std::strerror(errno)));
-    return parse_station(text.str(), path, resolve);
+    return parse_station(read_station_file(path), path, resolve);
 }
 
 const char* builtin_station_name() { return "built-in station (examples/apra-harbor.toml)"; }
@@ -250,18 +307,32 @@ const Station& builtin_station() {
 
 namespace {
 
+// A TOML basic string: quotes, backslashes and control characters escaped.
 std::string toml_string(const std::string& text) {
-    std::ostringstream out;
-    out << toml::value<std::string>(text);
-    return out.str();
+    std::string out = "\"";
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{:04X}", unsigned(c));
+        else out += ch;
+    }
+    return out + "\"";
 }
 
 }  // namespace
 
 void split_degrees(double value, float& degrees, float& minutes) {
-    const double whole = std::trunc(value);
-    degrees = static_cast<float>(whole);
+    double whole = std::trunc(value);
     minutes = static_cast<float>((value - whole) * 60.0);
+    // Minutes that round to 60 as a float carry into the degrees.
+    if (std::fabs(minutes) >= 60.0f) {
+        whole += value < 0 ? -1.0 : 1.0;
+        minutes = 0.0f;
+    }
+    degrees = static_cast<float>(whole) + 0.0f;  // no -0, which TOML cannot write as an integer
 }
 
 std::string short_unit(std::string_view unit) {

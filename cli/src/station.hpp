@@ -83,6 +83,13 @@ using ReferenceResolver = std::function<Station(const std::string& key, const st
 Station parse_station(std::string_view text, const std::string& source,
                       const ReferenceResolver& resolve = {});
 
+// The largest station file read, bytes.
+inline constexpr long station_file_limit = 1L << 20;
+
+// The text of a station file: a regular file of at most station_file_limit
+// bytes, read whole; any read error is a StationError.
+std::string read_station_file(const std::string& path);
+
 // Reads and parses a station file.
 Station load_station(const std::string& path, const ReferenceResolver& resolve = {});
 

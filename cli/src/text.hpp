@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace ebbon_cli {
@@ -18,5 +19,16 @@ inline bool contains_ignoring_case(std::string_view text, std::string_view part)
 inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && contains_ignoring_case(a, b);
 }
+
+// Whether the text holds a control character (C0, DEL).
+inline bool has_control(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// The text for a message: control characters written as \n, \t or \u00XX,
+// a backslash doubled, one line, and cut after `limit` bytes (at a whole
+// UTF-8 character) with "...".
+std::string escaped_excerpt(std::string_view text, std::size_t limit = 60);
 
 }  // namespace ebbon_cli

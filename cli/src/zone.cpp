@@ -70,10 +70,10 @@ ZoneSpan Zone::at(std::int64_t utc_seconds) const {
     const auto offset = info.offset.count();
     if (offset % 60 != 0) {
         const auto a = std::abs(offset);
-        throw ZoneError(fmt::format("zone {} is {}{:02}:{:02}:{:02} from UTC on {}, not a whole number of "
+        throw ZoneError(fmt::format("zone {} is {}{:02}:{:02}:{:02} from UTC at {}, not a whole number of "
                                     "minutes (local mean time); give --zone",
                                     name_, offset < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60,
-                                    format_date(civil_from_days(long(floor_div(utc_seconds, 86400))))));
+                                    iso_local(utc_seconds, 0)));
     }
     return {0, int(offset / 60), info.abbrev};
 }

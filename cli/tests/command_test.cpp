@@ -1,6 +1,7 @@
 // The built program, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,7 +175,7 @@ TEST_F(Command, StationTemplateIsAStationFileWithTheSameInputs) {
     EXPECT_EQ(run({"station", "template.toml"}).out, tmpl.out);
     EXPECT_EQ(run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1", "--station", "template.toml"}).out,
               run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1"}).out);
-    EXPECT_NE(tmpl.out.find("zone = 'Pacific/Guam'\n"), std::string::npos) << tmpl.out;
+    EXPECT_NE(tmpl.out.find("zone = \"Pacific/Guam\"\n"), std::string::npos) << tmpl.out;
 }
 
 TEST_F(Command, PlotWritesAnSvgFile) {
@@ -294,7 +295,7 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     EXPECT_EQ(c["station"]["reference"]["station"], "T100");
     EXPECT_TRUE(c["station"]["mean_level"].is_null());
     const Outcome creek_station = run({"station", "T200", "--harmonics", file});
-    EXPECT_NE(creek_station.out.find("reference = 'T100'"), std::string::npos) << creek_station.out;
+    EXPECT_NE(creek_station.out.find("reference = \"T100\""), std::string::npos) << creek_station.out;
     write("creek.toml", creek_station.out);
     EXPECT_EQ(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out,
               creek.out);
@@ -413,4 +414,166 @@ TEST_F(Command, PolarDayAndNightAreSaid) {
     const Outcome bad = run({"day", "--station", "bad-zone.toml"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("bad-zone.toml:6: zone 'Mars'"), std::string::npos) << bad.err;
+}
+
+// Hostile input: every failure bounded, honest and one line long.
+namespace {
+
+const char* const station_head = "latitude = 13.4434\nlongitude = 144.6564\nunits = \"cm\"\nphase = \"local\"\n";
+
+bool sanitized() {
+#ifdef EBBON_SANITIZED
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+TEST_F(Command, StationFilesAreReadBoundedAndReadErrorsReported) {
+    write("big.toml", std::string(std::size_t(station_file_limit) + 1, '#'));
+    ::mkfifo(path("pipe.toml").c_str(), 0600);
+    const struct { std::string file; std::string says; } cases[] = {
+        {"/dev/zero", "/dev/zero: cannot read: not a regular file"},
+        {"pipe.toml", "pipe.toml: cannot read: not a regular file"},
+        {"big.toml", "big.toml: cannot read: larger than 1048576 bytes, the limit of a station file"},
+        {"/proc/self/mem", "/proc/self/mem: cannot read: Input/output error"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run({"day", "--station", c.file});
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_EQ(r.err, "ebbon: " + c.says + "\n") << c.file;
+    }
+    if (sanitized()) GTEST_SKIP() << "read and write are the sanitizer's own here";
+    // A read that fails part-way through the file is an error, not its end.
+    write("apra.toml", read(fs::path(EBBON_CLI_EXAMPLES) / "apra-harbor.toml"));
+    const Outcome cut = run({"day", "--station", "apra.toml"},
+                            fmt::format("LD_PRELOAD='{}' EBBON_FAIL_READ_AFTER=600", EBBON_IO_FAULT_SHIM));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err, "ebbon: apra.toml: cannot read: Input/output error\n");
+}
+
+TEST_F(Command, ValuesAreCheckedAsTheModuleGetsThemAndTextIsRefusedOrEscaped) {
+    const struct { std::string name, body, says; } cases[] = {
+        {"float overflow", "mean_level = 0\n[constituents]\nM2 = [1e39, 0]\n", "finite number (as a float), not 1e+39"},
+        {"phase overflow", "mean_level = 0\n[constituents]\nM2 = [1, -1e39]\n", "M2 phase must be a finite number"},
+        {"huge mean level", "mean_level = 1e300\n[constituents]\n", "mean_level must be a finite number (as a float)"},
+        {"implausible level", "mean_level = 1e16\n[constituents]\n", "mean_level 1e+16 is not below 1e+06"},
+        {"implausible amplitude", "mean_level = 0\n[constituents]\nK1 = [2e6, 0]\n", "K1 amplitude 2000000 is not below 1e+06"},
+    };
+    for (const auto& c : cases) {
+        write("bad.toml", std::string("name = \"x\"\n") + station_head + c.body);
+        const Outcome r = run({"plot", "--station", "bad.toml", "--output", "x.svg"});
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+    }
+    // Control characters in a name or the units: refused, shown escaped.
+    const struct { std::string field, says; } texts[] = {
+        {"name = \"A\\u0000B\"\nunits = \"cm\"\n", "name 'A\\u0000B' holds a control character"},
+        {"name = \"\\u001b[31mred\"\nunits = \"cm\"\n", "name '\\u001B[31mred' holds a control character"},
+        {"name = \"x\"\nunits = \"c\\nm\"\n", "units 'c\\nm' holds a control character"},
+    };
+    for (const auto& t : texts) {
+        write("bad.toml", t.field + "latitude = 1\nlongitude = 1\nmean_level = 0\nphase = \"local\"\n[constituents]\n");
+        const Outcome r = run({"station", "bad.toml"});
+        EXPECT_EQ(r.status, 1) << t.says;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(t.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    }
+    // An echoed value is a short excerpt: a million numbers make one line.
+    std::string many = "name = \"x\"\n" + std::string(station_head) + "mean_level = 0\n[constituents]\nM2 = [";
+    for (int i = 0; i < 1000000; ++i) many += "1,";
+    write("bad.toml", many + "1]\n");
+    const Outcome r = run({"day", "--station", "bad.toml"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
+}
+
+TEST_F(Command, StationOutputReadsBackToTheSameStation) {
+    // Minutes that round to 60 carry into the degrees; quotes, backslashes
+    // and triple quotes in a name survive.
+    write("odd.toml", "name = '''It's \"odd\" \\ here'''\nlatitude = 13.99999999999\nlongitude = -0.0000000001\n"
+                      "mean_level = 1\nunits = \"cm\"\nphase = \"local\"\n[constituents]\nM2 = [1, 2]\n");
+    const Outcome first = run({"station", "odd.toml"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("latitude = [14, 0]"), std::string::npos) << first.out;
+    write("back.toml", first.out);
+    const Outcome second = run({"station", "back.toml"});
+    ASSERT_EQ(second.status, 0) << second.err << first.out;
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(parse_station(first.out, "back").name, "It's \"odd\" \\ here");
+}
+
+TEST_F(Command, OutputFilesKeepWhatTheyAre) {
+    const std::vector<std::string> plot = {"plot", "--date", "2024-03-01", "--output"};
+    auto with = [&](const std::string& target) {
+        std::vector<std::string> a = plot;
+        a.push_back(target);
+        return a;
+    };
+    // A symbolic link stays one; the file it names is replaced.
+    write("real.svg", "old");
+    fs::create_symlink("real.svg", path("link.svg"));
+    ASSERT_EQ(run(with("link.svg")).status, 0);
+    EXPECT_TRUE(fs::is_symlink(path("link.svg")));
+    EXPECT_NE(read(path("real.svg")).find("</svg>"), std::string::npos);
+    // A hard link still shares the file; a private file stays private.
+    write("shared.svg", "old");
+    fs::create_hard_link(path("shared.svg"), path("other-name.svg"));
+    fs::permissions(path("shared.svg"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(run(with("shared.svg")).status, 0);
+    EXPECT_EQ(read(path("other-name.svg")), read(path("shared.svg")));
+    EXPECT_EQ(fs::status(path("shared.svg")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    write("private.svg", "old");
+    fs::permissions(path("private.svg"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(run(with("private.svg")).status, 0);
+    EXPECT_EQ(fs::status(path("private.svg")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A stale temporary file of an earlier run is no obstacle.
+    write(fmt::format("fresh.svg.tmp{}", ::getpid()), "stale");
+    EXPECT_EQ(run(with("fresh.svg")).status, 0);
+    // A device is written as it is; "-" is standard output.
+    ASSERT_EQ(run(with("/dev/null")).status, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    const Outcome out = run(with("-"));
+    EXPECT_EQ(out.status, 0);
+    EXPECT_NE(out.out.find("</svg>"), std::string::npos);
+    if (sanitized()) GTEST_SKIP() << "read and write are the sanitizer's own here";
+    // SIGTERM in the middle of the write: the temporary file goes, the
+    // target stays as it was.
+    write("kept.svg", "old picture");
+    const Outcome killed = run(with("kept.svg"), fmt::format("LD_PRELOAD='{}' EBBON_TERM_WRITE_AFTER=100", EBBON_IO_FAULT_SHIM));
+    EXPECT_NE(killed.status, 0);
+    EXPECT_EQ(read(path("kept.svg")), "old picture");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find("kept.svg."), std::string::npos) << e.path();
+}
+
+TEST_F(Command, ArgumentHolesAndCutStreamsAreUsageOrDataErrors) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"day", "--station", ""},
+                                                 std::vector<std::string>{"station", ""}}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("--station: give a station file"), std::string::npos) << r.err;
+    }
+    if (sanitized()) GTEST_SKIP() << "read and write are the sanitizer's own here";
+    // A clock in 2100: "today" is outside the years, said as such.
+    const std::string year_2100 = "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME='2100-06-01 00:00:00'";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"day"},
+                                                 std::vector<std::string>{"plot", "--output", "x.svg"}}) {
+        const Outcome r = run(args, year_2100);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("today, 2100-06-01 in Pacific/Guam, lies outside the years 1901 to 2099; give --date"),
+                  std::string::npos) << r.err;
+    }
+    // A write that fails in the middle of a range names the day, and the
+    // exit status says the output is not whole.
+    const Outcome cut = run({"range", "--from", "2024-03-01", "--to", "2024-03-05"},
+                            fmt::format("LD_PRELOAD='{}' EBBON_FAIL_WRITE_AFTER=1800", EBBON_IO_FAULT_SHIM));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "ebbon: 2024-03-03: cannot write to standard output: No space left on device\n");
 }

@@ -101,7 +101,7 @@ TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
         {"missing field", "name = \"x\"\nlatitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
          {"bad.toml", "missing field 'longitude'"}},
         {"latitude beyond 90", "name = \"x\"\nlatitude = [90, 0.5]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
-         {"bad.toml:2:", "[ 90, 0.5 ]", "±90"}},
+         {"bad.toml:2:", "[90, 0.5]", "±90"}},
         {"decimal latitude beyond 90", "name = \"x\"\nlatitude = -90.01\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
          {"bad.toml:2:", "-90.01"}},
         {"mixed signs", "name = \"x\"\nlatitude = [-35, 30]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
