@@ -27,6 +27,8 @@ constexpr double width = 1000, height = 540;
 constexpr double left = 78, right = 24, top = 64, bottom = 64;
 constexpr double plot_w = width - left - right, plot_h = height - top - bottom;
 
+// Text for XML: markup characters as entities, and control characters
+// (which XML 1.0 does not allow) as U+FFFD.
 std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -35,7 +37,11 @@ std::string escaped(std::string_view text) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    out += "\uFFFD";
+                else
+                    out += c;
         }
     }
     return out;
@@ -239,7 +245,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     for (const auto& [at, clock] : hour_marks)
         s += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" y2=\"{2}\"{3}/>\n", x_of(at), top,
                          top + plot_h, clock == 0 ? " stroke=\"#909090\"" : "");
-    const int tick_count = int(std::floor((y_max - y_min) / step + 0.5));
+    // Ticks by index, never by accumulation: a step too small to change a
+    // huge value would never end.  At most 100 of them.
+    const double ticks = std::floor((y_max - y_min) / step + 0.5);
+    const int tick_count = std::isfinite(ticks) ? int(std::clamp(ticks, 0.0, 100.0)) : 0;
     for (int i = 0; i <= tick_count; ++i) {
         const double v = y_min + i * step;
         s += fmt::format("<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\"/>\n", left, y_of(v), left + plot_w,

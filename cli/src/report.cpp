@@ -196,7 +196,7 @@ std::string day_json(const Station& st, const Day& day, int step) {
     doc["heights_method"] = heights_method(st);
     for (const char* key : {"start", "minutes", "sunrise", "sunset", "sun", "sun_events", "extremes", "heights"})
         doc[key] = fields[key];
-    return doc.dump() + "\n";
+    return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string stations_text(const std::vector<StationListing>& list) {
@@ -223,7 +223,7 @@ std::string stations_json(const std::vector<StationListing>& list) {
         if (l.distance_km >= 0) j["distance_km"] = std::round(l.distance_km * 10) / 10;
         out.push_back(std::move(j));
     }
-    return out.dump() + "\n";
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::vector<Event> day_events(const Day& day) {
@@ -251,7 +251,7 @@ std::string RangeWriter::begin() const {
     std::string head = Json{{"station", station_json(station_)},
                             {"zone", zone_},
                             {"heights_method", heights_method(station_)}}
-                           .dump();
+                           .dump(-1, ' ', false, Json::error_handler_t::replace);
     head.pop_back();
     return head + (events_only_ ? ",\"events\":[" : ",\"days\":[");
 }
@@ -274,7 +274,7 @@ std::string RangeWriter::day(const Day& day) {
     auto item = [&](const Json& j) {
         out += first_ ? "" : ",";
         first_ = false;
-        out += j.dump();
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
     };
     if (events_only_) {
         for (const Event& e : day_events(day)) item(event_json(day.date, e));

@@ -197,3 +197,20 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePicture) {
     EXPECT_NE(svg.find(">sunrise 23:48<"), std::string::npos);
     EXPECT_NE(svg.find(">sunset 00:10<"), std::string::npos);
 }
+
+TEST(Plot, HugeOrMissingHeightsStillMakeABoundedPicture) {
+    Station st;
+    st.name = "A\x01" "B";  // a control character, which XML does not allow
+    st.units = "m";
+    Day huge = made_up_day({2024, 3, 1}, 300, 1100);
+    for (float& h : huge.heights) h = 1e16f;
+    huge.extremes.clear();
+    Day missing = made_up_day({2024, 3, 1}, 300, 1100);
+    for (std::size_t m = 0; m < 100; ++m) missing.heights[m] = std::nanf("");
+    for (const Day& d : {huge, missing}) {
+        const std::string svg = plot_svg(st, {d});
+        EXPECT_LE(count(svg, "<line x1=\""), 9u + 101u);
+        EXPECT_EQ(svg.find('\x01'), std::string::npos);
+        EXPECT_NE(svg.find("A\uFFFDB"), std::string::npos);
+    }
+}
