@@ -249,7 +249,60 @@ float local_phase(double greenwich, int species, double longitude) {
     return result >= 360.0f ? 0.0f : result;
 }
 
+namespace {
+
+// Two inputs lead Debian's TOML parser (toml++ 3.3) into undefined
+// behaviour, so they are refused before it sees the text: a byte outside
+// ASCII anywhere but in a quoted string or a comment (a bare key such as
+// unitμ2), and a NUL byte.  TOML allows neither there.
+void check_before_parsing(std::string_view text, const std::string& source) {
+    enum class In { code, comment, basic, literal, multi_basic, multi_literal } in = In::code;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const std::string_view rest = text.substr(i);
+        if (c == '\n') {
+            ++line;
+            if (in == In::comment || in == In::basic || in == In::literal) in = In::code;
+            continue;
+        }
+        if (c == '\0')
+            throw StationError(fmt::format("{}:{}: a NUL byte (write \\u0000 inside a string)", source, line));
+        switch (in) {
+            case In::code:
+                if (c == '#') in = In::comment;
+                else if (rest.starts_with("\"\"\"")) in = In::multi_basic, i += 2;
+                else if (rest.starts_with("'''")) in = In::multi_literal, i += 2;
+                else if (c == '"') in = In::basic;
+                else if (c == '\'') in = In::literal;
+                else if (static_cast<unsigned char>(c) >= 0x80)
+                    throw StationError(fmt::format("{}:{}: a character outside ASCII outside quotes (quote the "
+                                                   "key: \"σ1\" = ...)", source, line));
+                break;
+            case In::basic:
+                if (c == '\\') ++i;
+                else if (c == '"') in = In::code;
+                break;
+            case In::literal:
+                if (c == '\'') in = In::code;
+                break;
+            case In::multi_basic:
+                if (c == '\\') ++i;
+                else if (rest.starts_with("\"\"\"")) in = In::code, i += 2;
+                break;
+            case In::multi_literal:
+                if (rest.starts_with("'''")) in = In::code, i += 2;
+                break;
+            case In::comment:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
 Station parse_station(std::string_view text, const std::string& source, const ReferenceResolver& resolve) {
+    check_before_parsing(text, source);
     toml::table root;
     try {
         root = toml::parse(text, source);

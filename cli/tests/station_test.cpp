@@ -122,6 +122,17 @@ TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
          {"bad.toml:7:", "'depth'"}},
         {"TOML syntax", std::string(head) + ok_phase + "[constituents]\nK1 = [1, 2\n",
          {"bad.toml:8:"}},
+        // Inputs that lead the TOML library into undefined behaviour: a bare
+        // key outside ASCII (refused before parsing), and an echoed array
+        // holding a negative value below 1 (printed by our own code).
+        {"bare key outside ASCII", std::string(head) + "unit\u03bc2 = \"cm\"\n" + ok_phase + "[constituents]\n",
+         {"bad.toml:6:", "outside ASCII outside quotes"}},
+        {"negative fraction in an echoed array",
+         "name = \"x\"\nlatitude = 1\nlongitude = [-0.0144, 39.384]\nmean_level = 0\nunits = \"cm\"\n" + ok_phase +
+             "[constituents]\n",
+         {"bad.toml:3:", "[-0.0144, 39.384]", "same sign"}},
+        {"NUL byte", std::string(head) + std::string("# \0\n", 4) + ok_phase + "[constituents]\n",
+         {"bad.toml:6:", "NUL"}},
     };
     for (const Case& c : cases) {
         try {
@@ -229,4 +240,12 @@ TEST(Station, AnOffsetStationNamesItsReferenceAndItsCorrections) {
             EXPECT_NE(std::string(e.what()).find(f.says), std::string::npos) << f.what << ": " << e.what();
         }
     }
+}
+
+TEST(Station, TextOutsideAsciiIsFineInQuotesAndComments) {
+    const Station st = parse_station(std::string(head) + "phase = \"local\"  # référence locale\n[constituents]\n"
+                                     "\"σ1\" = [1, 2]  # σ1, 12.9°/h\n'ρ1' = [3, 4]\n",
+                                     "greek.toml");
+    EXPECT_EQ(st.amplitude[index_of("sigma1")], 1.0f);
+    EXPECT_EQ(st.amplitude[index_of("rho1")], 3.0f);
 }
