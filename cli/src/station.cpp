@@ -130,9 +130,10 @@ private:
     // below `bound` in magnitude.
     double number(const toml::node& node, std::string_view what, double bound = HUGE_VAL) const {
         const auto value = node.is_number() ? node.value<double>() : std::nullopt;
-        if (!value || !std::isfinite(static_cast<float>(*value)))
+        const float as_float = value ? static_cast<float>(*value) : 0.0f;
+        if (!value || !std::isfinite(as_float))
             fail(node.source(), fmt::format("{} must be a finite number (as a float), not {}", what, shown(node)));
-        if (!(std::fabs(*value) < bound))
+        if (!(std::fabs(as_float) < bound))
             fail(node.source(), fmt::format("{} {} is not below {:g} in magnitude", what, shown(node), bound));
         return *value;
     }
@@ -150,7 +151,7 @@ private:
             if ((d < 0 && m > 0) || (d > 0 && m < 0))
                 fail(node.source(), fmt::format("{} {}: degrees and minutes must have the same sign",
                                                 key, shown(node)));
-            if (std::fabs(m) >= 60)
+            if (std::fabs(static_cast<float>(m)) >= 60.0f)
                 fail(node.source(), fmt::format("{} {}: minutes must lie below 60", key, shown(node)));
             degrees = static_cast<float>(d);
             minutes = static_cast<float>(m);
@@ -251,61 +252,108 @@ float local_phase(double greenwich, int species, double longitude) {
 
 namespace {
 
-// Two inputs lead Debian's TOML parser (toml++ 3.3) into undefined
-// behaviour, so they are refused before it sees the text: a byte outside
-// ASCII anywhere but in a quoted string or a comment (a bare key such as
-// unitμ2), and a NUL byte.  TOML allows neither there.
-void check_before_parsing(std::string_view text, const std::string& source) {
+// Debian's TOML parser (toml++ 3.3) reaches undefined behaviour on some
+// characters outside ASCII where it tests them for white space: in a bare
+// key or value (unitμ2 = ...), after a backslash, and elsewhere.  So it is
+// given ASCII alone: in a quoted string each such character becomes a
+// \uXXXX escape (a literal string becomes the equal basic string), in a
+// comment a '?', and anywhere else it is an error; a NUL byte is an error
+// too.  A valid file reads the same; lines keep their numbers.
+std::string ascii_for_parser(std::string_view text, const std::string& source) {
     enum class In { code, comment, basic, literal, multi_basic, multi_literal } in = In::code;
     int line = 1;
+    std::string out;
+    out.reserve(text.size());
+    auto fail = [&](const char* what) { return StationError(fmt::format("{}:{}: {}", source, line, what)); };
+    // The code point of the UTF-8 sequence at i, which it steps past.
+    auto code_point = [&](std::size_t& i) -> char32_t {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+        if (extra < 0 || i + std::size_t(extra) >= text.size()) throw fail("a byte that is not UTF-8");
+        char32_t cp = lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + std::size_t(k)]);
+            if ((next & 0xC0) != 0x80) throw fail("a byte that is not UTF-8");
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw fail("a byte that is not UTF-8");
+        i += std::size_t(extra);
+        return cp;
+    };
+    auto escape = [&](char32_t cp) {
+        out += cp <= 0xFFFF ? fmt::format("\\u{:04X}", unsigned(cp)) : fmt::format("\\U{:08X}", unsigned(cp));
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const bool high = static_cast<unsigned char>(c) >= 0x80;
         const std::string_view rest = text.substr(i);
-        if (c == '\n') {
-            ++line;
-            if (in == In::comment || in == In::basic || in == In::literal) in = In::code;
-            continue;
-        }
-        if (c == '\0')
-            throw StationError(fmt::format("{}:{}: a NUL byte (write \\u0000 inside a string)", source, line));
+        if (c == '\0') throw fail("a NUL byte (write \\u0000 inside a string)");
+        if (c == '\n') ++line;
         switch (in) {
             case In::code:
-                if (c == '#') in = In::comment;
-                else if (rest.starts_with("\"\"\"")) in = In::multi_basic, i += 2;
-                else if (rest.starts_with("'''")) in = In::multi_literal, i += 2;
-                else if (c == '"') in = In::basic;
-                else if (c == '\'') in = In::literal;
-                else if (static_cast<unsigned char>(c) >= 0x80)
-                    throw StationError(fmt::format("{}:{}: a character outside ASCII outside quotes (quote the "
-                                                   "key: \"σ1\" = ...)", source, line));
-                break;
-            case In::basic:
-                if (c == '\\') ++i;
-                else if (c == '"') in = In::code;
-                break;
-            case In::literal:
-                if (c == '\'') in = In::code;
-                break;
-            case In::multi_basic:
-                if (c == '\\') ++i;
-                else if (rest.starts_with("\"\"\"")) in = In::code, i += 2;
-                break;
-            case In::multi_literal:
-                if (rest.starts_with("'''")) in = In::code, i += 2;
+                if (high) throw fail("a character outside ASCII outside quotes (quote the key: \"σ1\" = ...)");
+                if (rest.starts_with("\"\"\"")) {
+                    in = In::multi_basic, out += "\"\"\"", i += 2;
+                } else if (rest.starts_with("'''")) {
+                    in = In::multi_literal, out += "\"\"\"", i += 2;
+                } else if (c == '\'') {
+                    in = In::literal, out += '"';
+                } else {
+                    if (c == '#') in = In::comment;
+                    if (c == '"') in = In::basic;
+                    out += c;
+                }
                 break;
             case In::comment:
+                if (c == '\n') in = In::code;
+                out += high ? '?' : c;
+                break;
+            case In::basic:
+            case In::multi_basic:
+                if (high) {
+                    escape(code_point(i));
+                } else if (c == '\\' && i + 1 < text.size()) {
+                    if (static_cast<unsigned char>(text[i + 1]) >= 0x80)
+                        throw fail("a backslash before a character outside ASCII");
+                    out += c;
+                    out += text[++i];
+                    if (text[i] == '\n') ++line;
+                } else if (in == In::multi_basic && rest.starts_with("\"\"\"")) {
+                    in = In::code, out += "\"\"\"", i += 2;
+                } else {
+                    if (in == In::basic && (c == '"' || c == '\n')) in = In::code;
+                    out += c;
+                }
+                break;
+            case In::literal:
+            case In::multi_literal:
+                // The same text as a basic string: escapes for what a basic
+                // string would read otherwise.
+                if (in == In::literal && (c == '\'' || c == '\n')) {
+                    out += c == '\'' ? '"' : '\n';
+                    in = In::code;
+                } else if (in == In::multi_literal && rest.starts_with("'''")) {
+                    out += "\"\"\"", i += 2, in = In::code;
+                } else if (high) {
+                    escape(code_point(i));
+                } else if (c == '\\' || c == '"') {
+                    out += '\\', out += c;
+                } else {
+                    out += c;
+                }
                 break;
         }
     }
+    return out;
 }
 
 }  // namespace
 
 Station parse_station(std::string_view text, const std::string& source, const ReferenceResolver& resolve) {
-    check_before_parsing(text, source);
+    const std::string ascii = ascii_for_parser(text, source);
     toml::table root;
     try {
-        root = toml::parse(text, source);
+        root = toml::parse(ascii, source);
     } catch (const toml::parse_error& e) {
         throw StationError(fmt::format("{}:{}: {}", source, e.source().begin.line,
                                        escaped_excerpt(e.description(), 200)));
@@ -359,6 +407,13 @@ const Station& builtin_station() {
 }
 
 namespace {
+
+// A float as TOML reads it back to the same bits: the shortest form, with
+// -0 written as a float (TOML's integer -0 is 0).
+std::string toml_float(float value) {
+    if (value == 0.0f && std::signbit(value)) return "-0.0";
+    return fmt::format("{}", value);
+}
 
 // A TOML basic string: quotes, backslashes and control characters escaped.
 std::string toml_string(const std::string& text) {
@@ -447,11 +502,11 @@ std::string station_to_toml(const Station& st) {
                "# constituent's amplitude and local phase lag (degrees, referred to the\n"
                "# station meridian and zone time UTC+9), in the module's order.\n";
     out += fmt::format("name = {}\n", toml_string(st.name));
-    out += fmt::format("latitude = [{}, {}]     # {} degrees, north positive\n", st.lat_deg, st.lat_min,
-                       static_cast<float>(st.latitude()));
-    out += fmt::format("longitude = [{}, {}]    # {} degrees, east positive\n", st.lon_deg, st.lon_min,
-                       static_cast<float>(st.longitude()));
-    if (!st.is_offset()) out += fmt::format("mean_level = {}\n", st.mean_level);
+    out += fmt::format("latitude = [{}, {}]     # {} degrees, north positive\n", toml_float(st.lat_deg),
+                       toml_float(st.lat_min), static_cast<float>(st.latitude()));
+    out += fmt::format("longitude = [{}, {}]    # {} degrees, east positive\n", toml_float(st.lon_deg),
+                       toml_float(st.lon_min), static_cast<float>(st.longitude()));
+    if (!st.is_offset()) out += fmt::format("mean_level = {}\n", toml_float(st.mean_level));
     out += fmt::format("units = {}\n", toml_string(st.units));
     if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_string(st.datum));
     if (!st.zone.empty()) out += fmt::format("zone = {}\n", toml_string(st.zone));
@@ -460,12 +515,12 @@ std::string station_to_toml(const Station& st) {
                            "factor, height to add in {}]\n",
                            toml_string(st.reference_key), st.reference->name, st.units);
         for (const auto& [key, pair] : {std::pair{"high", st.offsets.high}, std::pair{"low", st.offsets.low}})
-            out += fmt::format("{:<5}= [{}, {}, {}]\n", key, pair.minutes, pair.factor, pair.add);
+            out += fmt::format("{:<5}= [{}, {}, {}]\n", key, pair.minutes, toml_float(pair.factor), toml_float(pair.add));
         return out;
     }
     out += "phase = \"local\"\n\n[constituents]\n";
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
-        const std::string value = fmt::format("[{}, {}]", st.amplitude[i], st.phase_lag[i]);
+        const std::string value = fmt::format("[{}, {}]", toml_float(st.amplitude[i]), toml_float(st.phase_lag[i]));
         out += fmt::format("{:<8}= {:<24}# {:2}, species {}\n", constituents()[i].symbol, value, i,
                            constituents()[i].species);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "constituents.hpp"
@@ -248,4 +249,27 @@ TEST(Station, TextOutsideAsciiIsFineInQuotesAndComments) {
                                      "greek.toml");
     EXPECT_EQ(st.amplitude[index_of("sigma1")], 1.0f);
     EXPECT_EQ(st.amplitude[index_of("rho1")], 3.0f);
+}
+
+// The seeds of the station-file fuzzer, among them the inputs that led the
+// TOML library into undefined behaviour: each parses, or fails with a
+// station error, and what parses prints as a file that reads back the same.
+// Under the sanitizers (the library compiled in) this shows the parser
+// kept clear of them.
+TEST(Station, FuzzSeedsParseOrFailCleanlyAndPrintBackTheSame) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(EBBON_CLI_TEST_DATA "/../fuzz/station_corpus")) {
+        ++files;
+        const std::string text = read_station_file(entry.path().string());
+        Station st;
+        try {
+            st = parse_station(text, entry.path().filename().string());
+        } catch (const StationError& e) {
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+            continue;
+        }
+        const std::string printed = station_to_toml(st);
+        EXPECT_EQ(station_to_toml(parse_station(printed, "printed")), printed) << entry.path();
+    }
+    EXPECT_GE(files, 8);
 }

@@ -2,7 +2,9 @@
 # Fuzzes the export for a fixed time (120 s; EBBON_FUZZ_SECONDS shortens it
 # for a local run, but never under CI) over a copy of the seed corpus, with
 # ASan and UBSan, recovery off; then, in a module that has its own cosine
-# kernel, that kernel's harness for half the time.  Any crash, sanitizer
+# kernel, that kernel's harness for half the time; then the command-line
+# host's station-file parser (cli/tests/station_fuzz.cpp) for half the time,
+# from its own seeds.  Any crash, sanitizer
 # report, failed check or hang (an input running past 10 s) fails the stage
 # and leaves the input in $EBBON_BUILD_ROOT/fuzz/<harness>/artifacts; turn it
 # into a regression test of the normal suite.  Last, the line coverage of
@@ -19,17 +21,19 @@ cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# fuzz NAME SECONDS MAX_LEN [SEED_DIR]: runs tests/fuzz/NAME in $b/NAME.
+# fuzz NAME SECONDS MAX_LEN [SEED_DIR [PROGRAM DICT]]: runs tests/fuzz/NAME
+# (or PROGRAM) in $b/NAME.
 fuzz() {
   local name=$1 time=$2 max_len=$3 seeds=${4:-}
+  local program=${5:-$b/tests/fuzz/$name} dict=${6:-$top/tests/fuzz/ebbon.dict}
   local run=$b/$name
   rm -rf "$run"
   mkdir -p "$run/corpus" "$run/artifacts"
   echo "fuzzing $name for $time s with $EBBON_JOBS workers"
   local status=0
-  "$b/tests/fuzz/$name" -fork="$EBBON_JOBS" -ignore_crashes=0 -ignore_timeouts=0 \
+  "$program" -fork="$EBBON_JOBS" -ignore_crashes=0 -ignore_timeouts=0 \
     -ignore_ooms=0 -max_total_time="$time" -max_len="$max_len" -len_control=0 -timeout=10 \
-    -dict="$top/tests/fuzz/ebbon.dict" -artifact_prefix="$run/artifacts/" \
+    -dict="$dict" -artifact_prefix="$run/artifacts/" \
     "$run/corpus" $seeds >"$run/log" 2>&1 || status=$?
   grep -E '^#[0-9]+: |^INFO: (fuzzed|exiting)|^Done|ERROR|SUMMARY|fuzz:' "$run/log" | tail -n 12 || true
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$run/artifacts")" ]; then
@@ -49,6 +53,9 @@ if cmake --build "$b" --target help | grep ebbon_cosine_fuzz >/dev/null; then
   cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_cosine_fuzz >/dev/null
   fuzz ebbon_cosine_fuzz $(( (seconds + 1) / 2 )) 512
 fi
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_station_fuzz >/dev/null
+fuzz ebbon_station_fuzz $(( (seconds + 1) / 2 )) 4096 "$top/cli/tests/fuzz/station_corpus" \
+  "$b/cli/ebbon_station_fuzz" "$top/cli/tests/fuzz/station.dict"
 
 # Coverage of the module by the final corpora: the same harnesses with
 # source coverage instead of the sanitizers, each run once over every input.
