@@ -53,7 +53,8 @@
  *   read.  All 1440 heights and the station's sunrise and sunset are written
  *   on every call; their earlier contents are ignored.  The module keeps no
  *   pointer to any block after the call returns.  All five pointers must be
- *   valid and point to blocks of the sizes above; none is checked.
+ *   valid and point to blocks of the sizes above; none is checked.  They
+ *   may have any alignment: the blocks are read and written byte-wise.
  *
  * Calls must not overlap
  *   The module keeps its working tables at module level, shared by every

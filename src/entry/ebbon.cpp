@@ -2,6 +2,9 @@
 // local day (zone time UTC+9) and the day's sunrise and sunset.
 #include "ebbon.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "entry/entry.h"
 #include "sun/sun.h"
 #include "tide/tide.h"
@@ -37,26 +40,37 @@ double station_longitude = 0.0;
 // mean level and station_longitude; the day of the year; the astronomical
 // arguments and basic nodal factors; the nodal factors of all constituents;
 // the phase arguments at local midnight; the heights; sunrise and sunset.
+// The blocks are read and written by byte copies into and out of local
+// records, which is defined for a block at any address: hosts such as VBA
+// pass what they have.  The copies move the same bits as field accesses.
 extern "C" EBBON_EXPORT void EBBON_CALL
 ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
       const float *phase_lags, float *heights) {
     using namespace eb;
-    const int32_t year = date->year;
-    const int32_t month = date->month;
-    const int32_t day = date->day;
+    ebbon_date d;
+    ebbon_station st;
+    float amplitudes_in[constituent_count];
+    float phase_lags_in[constituent_count];
+    std::memcpy(&d, date, sizeof d);
+    std::memcpy(&st, station, sizeof st);
+    std::memcpy(amplitudes_in, amplitudes, sizeof amplitudes_in);
+    std::memcpy(phase_lags_in, phase_lags, sizeof phase_lags_in);
+    const int32_t year = d.year;
+    const int32_t month = d.month;
+    const int32_t day = d.day;
 
     for (int i = 0; i < constituent_count; ++i) {
-        amplitude[i] = static_cast<double>(amplitudes[i]);
-        phase_lag[i] = static_cast<double>(phase_lags[i]);
+        amplitude[i] = static_cast<double>(amplitudes_in[i]);
+        phase_lag[i] = static_cast<double>(phase_lags_in[i]);
     }
 
     compute_speeds();
 
     const double latitude =
-        static_cast<double>(station->lat_deg) + static_cast<double>(station->lat_min) / 60.0;
+        static_cast<double>(st.lat_deg) + static_cast<double>(st.lat_min) / 60.0;
     const double longitude =
-        static_cast<double>(station->lon_deg) + static_cast<double>(station->lon_min) / 60.0;
-    const double mean_level = static_cast<double>(station->mean_level);
+        static_cast<double>(st.lon_deg) + static_cast<double>(st.lon_min) / 60.0;
+    const double mean_level = static_cast<double>(st.mean_level);
     station_longitude = longitude;
 
     const int32_t day_number = day_of_year(year, month, day);
@@ -66,12 +80,18 @@ ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
     assign_node_factors();
     phase_arguments(a.s, a.h, a.p, longitude);
 
-    synthesize_heights(mean_level, heights);
+    alignas(64) float heights_out[minutes_per_day];
+    synthesize_heights(mean_level, heights_out);
+    std::memcpy(heights, heights_out, sizeof heights_out);
 
     sun_date.year = year;
     sun_date.month = month;
     sun_date.day = day;
     sun_clock_times(&sun_date, latitude, longitude, &sunrise_clock, &sunset_clock);
-    station->sunrise = clock_minutes(sunrise_clock);
-    station->sunset = clock_minutes(sunset_clock);
+    const float sunrise = clock_minutes(sunrise_clock);
+    const float sunset = clock_minutes(sunset_clock);
+    std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunrise), &sunrise,
+                sizeof sunrise);
+    std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunset), &sunset,
+                sizeof sunset);
 }

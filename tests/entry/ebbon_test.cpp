@@ -148,3 +148,38 @@ TEST(ebbon, extreme_dates_return) {
         SUCCEED();
     }
 }
+
+// Blocks at any address: each block 1, 2 or 3 bytes past an aligned one
+// gives the bits of the aligned call (and nothing undefined, which the
+// sanitizer build of this test checks).
+TEST(ebbon, blocks_at_any_address_give_the_aligned_bits) {
+    full_day aligned;
+    aligned.run();
+    for (std::size_t shift = 1; shift <= 3; ++shift) {
+        alignas(16) unsigned char buffer[16 + sizeof(ebbon_date) + sizeof(ebbon_station) + 2 * sizeof aligned.amplitudes +
+                                         sizeof aligned.heights + 5 * 3];
+        unsigned char* at = buffer + shift;
+        unsigned char* date = at;
+        unsigned char* station = date + sizeof(ebbon_date) + shift;
+        unsigned char* amplitudes = station + sizeof(ebbon_station) + shift;
+        unsigned char* lags = amplitudes + sizeof aligned.amplitudes + shift;
+        unsigned char* heights = lags + sizeof aligned.phase_lags + shift;
+        const full_day input;
+        std::memcpy(date, &input.date, sizeof input.date);
+        std::memcpy(station, &input.station, sizeof input.station);
+        std::memcpy(amplitudes, input.amplitudes, sizeof input.amplitudes);
+        std::memcpy(lags, input.phase_lags, sizeof input.phase_lags);
+        ebbon(reinterpret_cast<const ebbon_date*>(date), reinterpret_cast<ebbon_station*>(station),
+              reinterpret_cast<const float*>(amplitudes), reinterpret_cast<const float*>(lags),
+              reinterpret_cast<float*>(heights));
+        float out[1440];
+        std::memcpy(out, heights, sizeof out);
+        for (int m = 0; m < 1440; ++m)
+            ASSERT_EQ(bits(out[m]), bits(aligned.heights[m])) << "shift " << shift << " minute " << m;
+        ebbon_station s;
+        std::memcpy(&s, station, sizeof s);
+        EXPECT_EQ(bits(s.sunrise), bits(aligned.station.sunrise)) << shift;
+        EXPECT_EQ(bits(s.sunset), bits(aligned.station.sunset)) << shift;
+        EXPECT_EQ(bits(s.mean_level), bits(input.station.mean_level)) << shift;
+    }
+}
