@@ -2,6 +2,7 @@
 // commands need on them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ struct CivilDate {
 // Years the module's own calendar agrees with the Gregorian one.
 inline constexpr int first_year = 1901;
 inline constexpr int last_year = 2099;
+
+// a / b rounded toward minus infinity (b > 0): the day or minute that
+// holds an instant counted from 1970.
+inline std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 // Whether a date lies in those years.
 inline bool within_years(CivilDate d) { return d.year >= first_year && d.year <= last_year; }

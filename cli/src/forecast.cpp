@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::int64_t module_zone_minutes = 9 * 60;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-
 // The module's minutes of a sun time (minutes + seconds / 60, single
 // precision) as whole seconds, as printed.
 std::int64_t event_seconds(float minutes) { return std::lround(double(minutes) * 60.0); }
@@ -100,14 +98,18 @@ std::vector<float> Forecast::curve(std::int64_t from, long count) {
     return out;
 }
 
+std::vector<TideEvent> Forecast::extremes_in(const std::vector<float>& window, long n) {
+    std::vector<TideEvent> out;
+    for (const Extreme& e : find_extremes(window, EBBON_MINUTES, std::size_t(EBBON_MINUTES + n)))
+        out.push_back({static_cast<int>(long(e.index) - EBBON_MINUTES), e.kind, e.height});
+    return out;
+}
+
 std::vector<TideEvent> Forecast::extremes(std::int64_t from, std::int64_t to) {
     std::vector<TideEvent> out;
     if (!reference_) {
         const long n = long(to - from);
-        const std::vector<float> window = curve(from - EBBON_MINUTES, n + 2 * EBBON_MINUTES);
-        for (const Extreme& e : find_extremes(window, EBBON_MINUTES, std::size_t(EBBON_MINUTES + n)))
-            out.push_back({static_cast<int>(long(e.index) - EBBON_MINUTES), e.kind, e.height});
-        return out;
+        return extremes_in(curve(from - EBBON_MINUTES, n + 2 * EBBON_MINUTES), n);
     }
     const OffsetCorrections& k = station_.offsets;
     for (const TideEvent& e : reference_->extremes(from - EBBON_MINUTES, to + EBBON_MINUTES)) {
@@ -169,8 +171,16 @@ Day Forecast::day(CivilDate date) {
     d.date = date;
     d.zone = zone_.name();
     d.span = zone_.day(date);
-    d.heights = curve(d.span.start, d.span.minutes);
-    d.extremes = extremes(d.span.start, d.span.start + d.span.minutes);
+    if (reference_) {
+        d.heights = curve(d.span.start, d.span.minutes);
+        d.extremes = extremes(d.span.start, d.span.start + d.span.minutes);
+    } else {
+        // One window, the day with a day either side, for the heights and
+        // the high and low waters.
+        const std::vector<float> window = curve(d.span.start - EBBON_MINUTES, d.span.minutes + 2 * EBBON_MINUTES);
+        d.heights.assign(window.begin() + EBBON_MINUTES, window.begin() + EBBON_MINUTES + d.span.minutes);
+        d.extremes = extremes_in(window, d.span.minutes);
+    }
     d.sun = sun_events(date, d.span);
     if (d.sun.empty()) d.sun_all_day = sun_all_day(station_.latitude(), date);
     d.interpolated = reference_ && !station_.offsets.uniform();

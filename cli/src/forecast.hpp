@@ -104,6 +104,9 @@ private:
         float sunrise, sunset;
     };
     const Raw& raw(long module_day);  // days since 1970 of the module's dates
+    // The high and low waters of the n minutes that follow the first day of
+    // `window` (a reference station's curve, a day either side).
+    static std::vector<TideEvent> extremes_in(const std::vector<float>& window, long n);
     std::vector<SunEvent> sun_events(CivilDate date, const LocalDaySpan& span);
 
     Station station_;

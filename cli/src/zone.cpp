@@ -13,8 +13,6 @@ using std::chrono::seconds;
 
 date::sys_seconds sys(std::int64_t utc_seconds) { return date::sys_seconds{seconds{utc_seconds}}; }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-
 }  // namespace
 
 std::string offset_text(int offset_minutes) {

@@ -138,8 +138,6 @@ TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
 
 namespace {
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-
 // A station at a position, with no tide: for the sun alone.
 Station site(float latitude, float longitude) {
     Station st;
