@@ -448,7 +448,7 @@ TEST_F(Command, StationFilesAreReadBoundedAndReadErrorsReported) {
     }
     if (sanitized()) GTEST_SKIP() << "read and write are the sanitizer's own here";
     // A read that fails part-way through the file is an error, not its end.
-    write("apra.toml", read(fs::path(EBBON_CLI_EXAMPLES) / "apra-harbor.toml"));
+    write("apra.toml", read(fs::path(EBBON_EXAMPLES) / "apra-harbor.toml"));
     const Outcome cut = run({"day", "--station", "apra.toml"},
                             fmt::format("LD_PRELOAD='{}' EBBON_FAIL_READ_AFTER=600", EBBON_IO_FAULT_SHIM));
     EXPECT_EQ(cut.status, 1);

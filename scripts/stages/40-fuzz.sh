@@ -3,7 +3,7 @@
 # for a local run, but never under CI) over a copy of the seed corpus, with
 # ASan and UBSan, recovery off; then, in a module that has its own cosine
 # kernel, that kernel's harness for half the time; then the command-line
-# host's station-file parser (cli/tests/station_fuzz.cpp) for half the time,
+# host's station-file parser (host/tests/station_fuzz.cpp) for half the time,
 # from its own seeds.  Any crash, sanitizer
 # report, failed check or hang (an input running past 10 s) fails the stage
 # and leaves the input in $EBBON_BUILD_ROOT/fuzz/<harness>/artifacts; turn it
@@ -54,8 +54,8 @@ if cmake --build "$b" --target help | grep ebbon_cosine_fuzz >/dev/null; then
   fuzz ebbon_cosine_fuzz $(( (seconds + 1) / 2 )) 512
 fi
 cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_station_fuzz >/dev/null
-fuzz ebbon_station_fuzz $(( (seconds + 1) / 2 )) 4096 "$top/cli/tests/fuzz/station_corpus" \
-  "$b/cli/ebbon_station_fuzz" "$top/cli/tests/fuzz/station.dict"
+fuzz ebbon_station_fuzz $(( (seconds + 1) / 2 )) 4096 "$top/host/tests/fuzz/station_corpus" \
+  "$b/host/ebbon_station_fuzz" "$top/host/tests/fuzz/station.dict"
 
 # Coverage of the module by the final corpora: the same harnesses with
 # source coverage instead of the sanitizers, each run once over every input.

@@ -86,7 +86,7 @@ TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
         double metres;
     };
     std::map<std::string, std::vector<PeerEvent>> peer;
-    std::ifstream in(EBBON_CLI_TEST_DATA "/peer-events-2024-03-01.txt");
+    std::ifstream in(EBBON_HOST_TEST_DATA "/peer-events-2024-03-01.txt");
     ASSERT_TRUE(in);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -103,7 +103,7 @@ TEST(Forecast, ExampleStationsAgreeWithAnIndependentPredictor) {
     ASSERT_EQ(peer.size(), 2u);
 
     for (const char* file : {"/apra-harbor.toml", "/tanapag-harbor.toml"}) {
-        const Station st = load_station(std::string(EBBON_CLI_EXAMPLES) + file);
+        const Station st = load_station(std::string(EBBON_EXAMPLES) + file);
         ASSERT_TRUE(peer.count(st.name)) << st.name;
         Forecast forecast(st);
         const Day day = forecast.day({2024, 3, 1});

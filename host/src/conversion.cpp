@@ -53,7 +53,7 @@ constexpr FileConstituentName stand_ins[] = {
 // degrees (-22.9 to -17.7).  NOAA's amplitude is divided by the factor
 // and the phase taken off its epoch, so that the module's M1 term is
 // NOAA's.  Measured against the other predictor's minute heights at the
-// 1,080 reference stations (cli/tools/harmonics_agreement.cpp), the
+// 1,080 reference stations (host/tools/harmonics_agreement.cpp), the
 // median error is 0.30 % of the day's range with this correction, 0.53 %
 // without it and 0.93 % with NOAA's M1 left out.  The test
 // InstalledFile.TheM1CorrectionIsTheMeasuredDifferenceOfTheTwoModels

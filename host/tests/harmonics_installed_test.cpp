@@ -328,7 +328,7 @@ TEST_F(InstalledFile, HighAndLowWatersAgreeWithAnotherPredictors) {
     const HarmonicsIndex index = HarmonicsIndex::load({path_});
     for (const char* file : {"peer-events-local-zones.txt", "peer-events-offset-stations.txt"}) {
         std::string report;
-        const Matched m = match(index, read_peer_events(std::string(EBBON_CLI_TEST_DATA) + "/" + file), report);
+        const Matched m = match(index, read_peer_events(std::string(EBBON_HOST_TEST_DATA) + "/" + file), report);
         std::printf("%s: %d of %d events within 2 minutes; worst %.0f min, %.3f ft\n%s", file, m.within_2_minutes,
                     m.events, m.worst_minutes, m.worst_feet, report.c_str());
         EXPECT_GE(m.within_2_minutes * 20, m.events * 19) << file;  // 95 %

@@ -150,8 +150,8 @@ TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
 }
 
 TEST(Station, ExamplesParseAndTheBuiltInOneIsApraHarbor) {
-    const Station apra = load_station(EBBON_CLI_EXAMPLES "/apra-harbor.toml");
-    const Station saipan = load_station(EBBON_CLI_EXAMPLES "/tanapag-harbor.toml");
+    const Station apra = load_station(EBBON_EXAMPLES "/apra-harbor.toml");
+    const Station saipan = load_station(EBBON_EXAMPLES "/tanapag-harbor.toml");
     EXPECT_EQ(apra.name, "Apra Harbor, Guam");
     EXPECT_EQ(saipan.name, "Tanapag Harbor, Saipan Island, Marianas");
     const Station& built_in = builtin_station();
@@ -165,7 +165,7 @@ TEST(Station, ExamplesParseAndTheBuiltInOneIsApraHarbor) {
 
 TEST(Station, TheTemplateReadsBackToTheSameModuleInputs) {
     for (const char* file : {"/apra-harbor.toml", "/tanapag-harbor.toml"}) {
-        const Station st = load_station(std::string(EBBON_CLI_EXAMPLES) + file);
+        const Station st = load_station(std::string(EBBON_EXAMPLES) + file);
         const Station back = parse_station(station_to_toml(st), "template");
         EXPECT_EQ(back.name, st.name);
         EXPECT_EQ(back.units, st.units);
@@ -258,7 +258,7 @@ TEST(Station, TextOutsideAsciiIsFineInQuotesAndComments) {
 // kept clear of them.
 TEST(Station, FuzzSeedsParseOrFailCleanlyAndPrintBackTheSame) {
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(EBBON_CLI_TEST_DATA "/../fuzz/station_corpus")) {
+    for (const auto& entry : std::filesystem::directory_iterator(EBBON_HOST_TEST_DATA "/../fuzz/station_corpus")) {
         ++files;
         const std::string text = read_station_file(entry.path().string());
         Station st;
