@@ -1,16 +1,35 @@
-# cmake -DOBJDUMP=<objdump> -DDLL=<ebbon.dll> -P check_dll.cmake
+# cmake -DOBJDUMP=<objdump> -DDLL=<ebbon.dll> -DBITS=<32|64> -P check_dll.cmake
 #
 # Checks the built DLL from the outside, as the PE file says:
-#   - exactly two exports, "ebbon" at ordinal 1 and "_ebbon@20" at ordinal 2,
-#     at the same address;
+#   - the PE format of its target (pei-i386 for 32 bits, pei-x86-64 for 64);
+#   - 32-bit: exactly two exports, "ebbon" at ordinal 1 and "_ebbon@20" at
+#     ordinal 2, at the same address; 64-bit: exactly one, "ebbon" at
+#     ordinal 1;
 #   - imports from KERNEL32.dll and msvcrt.dll only;
-#   - the exported function returns with "ret $0x14" (stdcall: the callee
-#     removes its 20 bytes of arguments) and never with a plain "ret".
+#   - 32-bit: the exported function returns with "ret $0x14" (stdcall: the
+#     callee removes its 20 bytes of arguments) and never with a plain "ret";
+#     64-bit: with a plain "ret" (the caller owns the stack arguments).
+if(BITS EQUAL 64)
+  set(want_format pei-x86-64)
+  set(want_ordinals "1")
+  set(want_names "ebbon@1")
+  set(want_return "retq? *")
+else()
+  set(want_format pei-i386)
+  set(want_ordinals "1;2")
+  set(want_names "_ebbon@20@2;ebbon@1")
+  set(want_return "ret +\\$0x14")
+endif()
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed: ${rc}")
 endif()
 set(errors "")
+
+if(NOT headers MATCHES "file format ${want_format}\n")
+  string(REGEX MATCH "file format [^\n]*" format "${headers}")
+  string(APPEND errors "${DLL} is '${format}', want 'file format ${want_format}'\n")
+endif()
 
 # Imports.
 string(REGEX MATCHALL "DLL Name: [^\n]*" import_lines "${headers}")
@@ -43,9 +62,9 @@ message(STATUS "export ordinals: ${ordinals}, addresses (RVA): ${rvas}")
 list(LENGTH rvas rva_count)
 list(REMOVE_DUPLICATES rvas)
 list(LENGTH rvas distinct_rvas)
-if(NOT ordinals STREQUAL "1;2" OR NOT distinct_rvas EQUAL 1)
+if(NOT ordinals STREQUAL want_ordinals OR NOT distinct_rvas EQUAL 1)
   string(APPEND errors "export address table is ordinals '${ordinals}' at "
-    "'${rvas}', want ordinals 1 and 2 at one address\n")
+    "'${rvas}', want ordinals '${want_ordinals}' at one address\n")
 endif()
 string(FIND "${headers}" "[Ordinal/Name Pointer] Table" at)
 set(names "")
@@ -61,9 +80,8 @@ if(at GREATER -1)
 endif()
 list(SORT names)
 message(STATUS "export names: ${names}")
-if(NOT names STREQUAL "_ebbon@20@2;ebbon@1")
-  string(APPEND errors "export names are '${names}', want "
-    "'_ebbon@20' at ordinal 2 and 'ebbon' at ordinal 1\n")
+if(NOT names STREQUAL want_names)
+  string(APPEND errors "export names@ordinals are '${names}', want '${want_names}'\n")
 endif()
 
 # The exported function's returns.
@@ -83,8 +101,8 @@ if(distinct_rvas EQUAL 1 AND image_base)
     string(REGEX MATCH "<[^\n]*>" function_name "${body}")
     message(STATUS "returns of ${function_name} at ${address}: ${returns}")
     foreach(r IN LISTS returns)
-      if(NOT r MATCHES "ret +\\$0x14$")
-        string(APPEND errors "the export returns with '${r}', want 'ret $0x14'\n")
+      if(NOT r MATCHES "${want_return}$")
+        string(APPEND errors "the export returns with '${r}', want one matching '${want_return}'\n")
       endif()
     endforeach()
     if(NOT returns)

@@ -72,13 +72,13 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/ebbon.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/ebbon.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The 32-bit Windows DLL: ebbon.dll goes to bin/ and its mingw import
-# library libebbon.dll.a to lib/ (the rules above); beside it the MSVC-style
-# import library ebbon.lib and ebbon.def, the description both import
-# libraries are made from.
+# The Windows DLL (32- or 64-bit): ebbon.dll goes to bin/ and its mingw
+# import library libebbon.dll.a to lib/ (the rules above); beside it the
+# MSVC-style import library ebbon.lib and ebbon.def, the description both
+# import libraries are made from.
 if(WIN32)
   install(FILES $<TARGET_LINKER_FILE_DIR:ebbon>/ebbon.lib
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/src/entry/ebbon_import.def
+  install(FILES ${EBBON_IMPORT_DEF}
     DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME ebbon.def)
 endif()

@@ -1,10 +1,11 @@
 /*
  * ebbon_host_link: a host that links ebbon.dll through an import library
  * (libebbon.dll.a or ebbon.lib) instead of loading it.  Compiled against
- * ebbon.h, the call asks for the stdcall symbol _ebbon@20; the import
- * library must bind it to the DLL's export "ebbon", so the program starts
- * at all, and the import address table must hold the very function that
- * GetProcAddress finds.
+ * ebbon.h, the call asks for the symbol the platform's convention gives it:
+ * the stdcall _ebbon@20 on 32-bit Windows, the plain ebbon on 64-bit.  The
+ * import library must bind it to the DLL's export "ebbon", so the program
+ * starts at all, and the import address table must hold the very function
+ * that GetProcAddress finds.
  */
 #include "station_days.h"
 
@@ -14,7 +15,13 @@
 #include <string.h>
 
 /* The import address table slot the import library gives the call. */
+#ifdef _WIN64
+#define IMPORT_SYMBOL "ebbon"
+extern void *ebbon_import_slot __asm__("__imp_ebbon");
+#else
+#define IMPORT_SYMBOL "_ebbon@20"
 extern void *ebbon_import_slot __asm__("__imp__ebbon@20");
+#endif
 
 int main(void)
 {
@@ -30,7 +37,8 @@ int main(void)
     printf("import slot %p, GetProcAddress(\"ebbon\") %p\n", ebbon_import_slot,
            (void *)by_name);
     if (!by_name || ebbon_import_slot != (void *)by_name) {
-        printf("FAIL the import library does not bind _ebbon@20 to the export \"ebbon\"\n");
+        printf("FAIL the import library does not bind " IMPORT_SYMBOL
+               " to the export \"ebbon\"\n");
         failures++;
     }
 

@@ -1,20 +1,28 @@
 /*
- * ebbon_host_test [OUTPUTS]: a Windows host of ebbon.dll, in plain C.
+ * ebbon_host_test [OUTPUTS]: a Windows host of ebbon.dll, in plain C, for
+ * the 32-bit and the 64-bit DLL.
  *
  * It loads the DLL by name as a host program does, looks the function up by
- * both export names and by ordinals 1 and 2, and checks the export table
- * holds nothing else.  Every call goes through a small assembly thunk that
- * pushes the five pointers, calls the function as stdcall and records the
- * stack pointer and the callee-saved registers after it, so a callee that
- * does not remove its 20 bytes of arguments, or clobbers EBX, ESI, EDI or
- * EBP, or leaves the x87 stack or the FPU/SSE control words changed, is
- * caught.  The thunk also enters the DLL on each of the four 4-byte stack
- * alignments, since 32-bit Windows hosts promise no more than that.
+ * its export names and ordinals, and checks the export table holds nothing
+ * else.  Every call goes through a small assembly thunk that calls the
+ * function as the platform's convention has it and records the stack
+ * pointer and the callee-saved registers after it, so a callee that breaks
+ * the convention, or leaves the x87 stack or the FPU/SSE control words
+ * changed, is caught.
+ *   32-bit: stdcall; the callee must remove its 20 bytes of arguments and
+ *   keep EBX, ESI, EDI and EBP.  The thunk enters the DLL on each of the
+ *   four 4-byte stack alignments, since 32-bit Windows hosts promise no more
+ *   than that.
+ *   64-bit: the x64 convention; four arguments in RCX, RDX, R8, R9, the
+ *   fifth on the stack above 32 bytes of shadow space, RSP 16-byte aligned
+ *   at the call; the callee must keep RBX, RBP, RSI, RDI, R12 to R15 and
+ *   XMM6 to XMM15.
  *
  * With OUTPUTS, the file that the Linux build's ebbon_write_outputs wrote,
  * every station-day's heights and sun times must equal the Linux ones bit
  * for bit.
  */
+#include "reference_outputs.h"
 #include "station_days.h"
 
 #include <windows.h>
@@ -24,6 +32,141 @@
 #include <string.h>
 
 /* ---- the call thunk ---------------------------------------------------- */
+
+#ifdef _WIN64
+
+/* Values the callee must preserve, loaded into the registers for the call:
+ * RBX RBP RSI RDI R12 R13 R14 R15, then XMM6 to XMM15 as two words each. */
+#define PRESERVED_WORDS 28
+static const char *const preserved_names[PRESERVED_WORDS] = {
+    "RBX", "RBP", "RSI", "RDI", "R12", "R13", "R14", "R15",
+    "XMM6 low", "XMM6 high", "XMM7 low", "XMM7 high", "XMM8 low", "XMM8 high",
+    "XMM9 low", "XMM9 high", "XMM10 low", "XMM10 high", "XMM11 low", "XMM11 high",
+    "XMM12 low", "XMM12 high", "XMM13 low", "XMM13 high", "XMM14 low", "XMM14 high",
+    "XMM15 low", "XMM15 high"};
+uint64_t thunk_patterns[PRESERVED_WORDS];  /* set by main */
+uint64_t thunk_after[PRESERVED_WORDS];     /* the registers after the return */
+
+void *thunk_function;
+uint64_t thunk_saved_rsp;           /* the thunk's own RSP */
+uint64_t thunk_esp_before;          /* RSP just before the call */
+uint64_t thunk_esp_after;           /* RSP just after the return */
+uint64_t thunk_eflags_after;
+uint16_t thunk_fpu_cw[2], thunk_fpu_sw[2];  /* before, after */
+uint32_t thunk_mxcsr[2];                    /* before, after */
+
+/* void checked_call(void *const args[5]): calls thunk_function(args[0..4])
+ * with the x64 convention, RSP 16-byte aligned at the call. */
+void checked_call(void *const args[5]);
+__asm__(
+    "	.text\n"
+    "	.globl checked_call\n"
+    "checked_call:\n"
+    "	pushq %rbp\n"
+    "	pushq %rbx\n"
+    "	pushq %rsi\n"
+    "	pushq %rdi\n"
+    "	pushq %r12\n"
+    "	pushq %r13\n"
+    "	pushq %r14\n"
+    "	pushq %r15\n"
+    "	subq $168, %rsp\n"              /* the caller's XMM6 to XMM15 */
+    "	movdqu %xmm6, 0(%rsp)\n"
+    "	movdqu %xmm7, 16(%rsp)\n"
+    "	movdqu %xmm8, 32(%rsp)\n"
+    "	movdqu %xmm9, 48(%rsp)\n"
+    "	movdqu %xmm10, 64(%rsp)\n"
+    "	movdqu %xmm11, 80(%rsp)\n"
+    "	movdqu %xmm12, 96(%rsp)\n"
+    "	movdqu %xmm13, 112(%rsp)\n"
+    "	movdqu %xmm14, 128(%rsp)\n"
+    "	movdqu %xmm15, 144(%rsp)\n"
+    "	movq %rsp, thunk_saved_rsp(%rip)\n"
+    "	movq %rcx, %rax\n"              /* args */
+    "	andq $-16, %rsp\n"
+    "	subq $48, %rsp\n"               /* shadow space, argument 5, padding */
+    "	movq 32(%rax), %r10\n"
+    "	movq %r10, 32(%rsp)\n"
+    "	movq (%rax), %rcx\n"
+    "	movq 8(%rax), %rdx\n"
+    "	movq 16(%rax), %r8\n"
+    "	movq 24(%rax), %r9\n"
+    "	fnstcw thunk_fpu_cw(%rip)\n"
+    "	fnstsw thunk_fpu_sw(%rip)\n"
+    "	stmxcsr thunk_mxcsr(%rip)\n"
+    "	movq %rsp, thunk_esp_before(%rip)\n"
+    "	leaq thunk_patterns(%rip), %rax\n"
+    "	movq 0(%rax), %rbx\n"
+    "	movq 8(%rax), %rbp\n"
+    "	movq 16(%rax), %rsi\n"
+    "	movq 24(%rax), %rdi\n"
+    "	movq 32(%rax), %r12\n"
+    "	movq 40(%rax), %r13\n"
+    "	movq 48(%rax), %r14\n"
+    "	movq 56(%rax), %r15\n"
+    "	movdqu 64(%rax), %xmm6\n"
+    "	movdqu 80(%rax), %xmm7\n"
+    "	movdqu 96(%rax), %xmm8\n"
+    "	movdqu 112(%rax), %xmm9\n"
+    "	movdqu 128(%rax), %xmm10\n"
+    "	movdqu 144(%rax), %xmm11\n"
+    "	movdqu 160(%rax), %xmm12\n"
+    "	movdqu 176(%rax), %xmm13\n"
+    "	movdqu 192(%rax), %xmm14\n"
+    "	movdqu 208(%rax), %xmm15\n"
+    "	call *thunk_function(%rip)\n"
+    "	movq %rsp, thunk_esp_after(%rip)\n"
+    "	pushfq\n"
+    "	popq thunk_eflags_after(%rip)\n"
+    "	leaq thunk_after(%rip), %rax\n"
+    "	movq %rbx, 0(%rax)\n"
+    "	movq %rbp, 8(%rax)\n"
+    "	movq %rsi, 16(%rax)\n"
+    "	movq %rdi, 24(%rax)\n"
+    "	movq %r12, 32(%rax)\n"
+    "	movq %r13, 40(%rax)\n"
+    "	movq %r14, 48(%rax)\n"
+    "	movq %r15, 56(%rax)\n"
+    "	movdqu %xmm6, 64(%rax)\n"
+    "	movdqu %xmm7, 80(%rax)\n"
+    "	movdqu %xmm8, 96(%rax)\n"
+    "	movdqu %xmm9, 112(%rax)\n"
+    "	movdqu %xmm10, 128(%rax)\n"
+    "	movdqu %xmm11, 144(%rax)\n"
+    "	movdqu %xmm12, 160(%rax)\n"
+    "	movdqu %xmm13, 176(%rax)\n"
+    "	movdqu %xmm14, 192(%rax)\n"
+    "	movdqu %xmm15, 208(%rax)\n"
+    "	fnstcw thunk_fpu_cw+2(%rip)\n"
+    "	fnstsw thunk_fpu_sw+2(%rip)\n"
+    "	stmxcsr thunk_mxcsr+4(%rip)\n"
+    "	cld\n"                          /* and a sane state again for C, */
+    "	fninit\n"                       /* whatever the callee left */
+    "	fldcw thunk_fpu_cw(%rip)\n"
+    "	ldmxcsr thunk_mxcsr(%rip)\n"
+    "	movq thunk_saved_rsp(%rip), %rsp\n"
+    "	movdqu 0(%rsp), %xmm6\n"
+    "	movdqu 16(%rsp), %xmm7\n"
+    "	movdqu 32(%rsp), %xmm8\n"
+    "	movdqu 48(%rsp), %xmm9\n"
+    "	movdqu 64(%rsp), %xmm10\n"
+    "	movdqu 80(%rsp), %xmm11\n"
+    "	movdqu 96(%rsp), %xmm12\n"
+    "	movdqu 112(%rsp), %xmm13\n"
+    "	movdqu 128(%rsp), %xmm14\n"
+    "	movdqu 144(%rsp), %xmm15\n"
+    "	addq $168, %rsp\n"
+    "	popq %r15\n"
+    "	popq %r14\n"
+    "	popq %r13\n"
+    "	popq %r12\n"
+    "	popq %rdi\n"
+    "	popq %rsi\n"
+    "	popq %rbx\n"
+    "	popq %rbp\n"
+    "	ret\n");
+
+#else /* 32-bit */
 
 /* Values the callee must preserve, loaded into the registers for the call. */
 #define PATTERN_EBX 0xeb0b1e55u
@@ -93,6 +236,8 @@ __asm__(
     "	popl %ebp\n"
     "	ret\n");
 
+#endif
+
 /* ---- checks ------------------------------------------------------------ */
 
 static int failures;
@@ -113,36 +258,45 @@ static void check_u32(const char *what, uint32_t got, uint32_t want)
     }
 }
 
-static uint32_t float_bits(float f)
+static void check_u64(const char *what, uint64_t got, uint64_t want)
 {
-    uint32_t u;
-    memcpy(&u, &f, sizeof u);
-    return u;
+    if (got != want) {
+        char detail[96];
+        snprintf(detail, sizeof detail, "got 0x%08lx%08lx want 0x%08lx%08lx",
+                 (unsigned long)(got >> 32), (unsigned long)(got & 0xffffffffu),
+                 (unsigned long)(want >> 32), (unsigned long)(want & 0xffffffffu));
+        fail(what, detail);
+    }
 }
 
-static float bits_float(uint32_t u)
+static void check_ptr(const char *what, const void *got, const void *want)
 {
-    float f;
-    memcpy(&f, &u, sizeof f);
-    return f;
+    if (got != want) {
+        char detail[96];
+        snprintf(detail, sizeof detail, "got %p want %p", got, want);
+        fail(what, detail);
+    }
 }
 
-/* Distance in units in the last place between two finite floats (below
- * 2^32, so it fits an unsigned long). */
-static unsigned long ulp_distance(uint32_t a, uint32_t b)
-{
-    long long ia = (a & 0x80000000u) ? -(long long)(a & 0x7fffffffu) : (long long)a;
-    long long ib = (b & 0x80000000u) ? -(long long)(b & 0x7fffffffu) : (long long)b;
-    return (unsigned long)(ia > ib ? ia - ib : ib - ia);
-}
+/* The export directory must hold exactly the DLL's names, all the same
+ * function: 32-bit "ebbon" at ordinal 1 and "_ebbon@20" at ordinal 2,
+ * 64-bit "ebbon" at ordinal 1.  The name table is sorted, so "_ebbon@20"
+ * comes before "ebbon"; want_index is each name's ordinal minus the base. */
+#ifdef _WIN64
+#define EXPORT_COUNT 1
+static const char *const want_names[EXPORT_COUNT] = {"ebbon"};
+static const WORD want_index[EXPORT_COUNT] = {0};
+#else
+#define EXPORT_COUNT 2
+static const char *const want_names[EXPORT_COUNT] = {"_ebbon@20", "ebbon"};
+static const WORD want_index[EXPORT_COUNT] = {1, 0};
+#endif
 
-/* The export directory must hold exactly "ebbon" at ordinal 1 and
- * "_ebbon@20" at ordinal 2, both the same function. */
 static void check_export_table(HMODULE module, FARPROC function)
 {
     const unsigned char *base = (const unsigned char *)module;
     const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
-    const IMAGE_NT_HEADERS32 *nt = (const IMAGE_NT_HEADERS32 *)(base + dos->e_lfanew);
+    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY *dir =
         &nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     const IMAGE_EXPORT_DIRECTORY *exp =
@@ -150,17 +304,14 @@ static void check_export_table(HMODULE module, FARPROC function)
     const DWORD *functions = (const DWORD *)(base + exp->AddressOfFunctions);
     const DWORD *names = (const DWORD *)(base + exp->AddressOfNames);
     const WORD *name_ordinals = (const WORD *)(base + exp->AddressOfNameOrdinals);
-    /* The name table is sorted, so "_ebbon@20" comes before "ebbon". */
-    static const char *const want_names[2] = {"_ebbon@20", "ebbon"};
-    static const WORD want_index[2] = {1, 0};
     DWORD i;
 
     check_u32("export ordinal base", exp->Base, 1);
-    check_u32("export function count", exp->NumberOfFunctions, 2);
-    check_u32("export name count", exp->NumberOfNames, 2);
-    if (exp->NumberOfFunctions != 2 || exp->NumberOfNames != 2)
+    check_u32("export function count", exp->NumberOfFunctions, EXPORT_COUNT);
+    check_u32("export name count", exp->NumberOfNames, EXPORT_COUNT);
+    if (exp->NumberOfFunctions != EXPORT_COUNT || exp->NumberOfNames != EXPORT_COUNT)
         return;
-    for (i = 0; i < 2; i++) {
+    for (i = 0; i < EXPORT_COUNT; i++) {
         const char *name = (const char *)(base + names[i]);
         if (strcmp(name, want_names[i]) != 0) {
             char detail[96];
@@ -169,8 +320,7 @@ static void check_export_table(HMODULE module, FARPROC function)
             fail("export names", detail);
         }
         check_u32("export name's ordinal index", name_ordinals[i], want_index[i]);
-        check_u32("export address", (uint32_t)(uintptr_t)(base + functions[i]),
-                  (uint32_t)(uintptr_t)function);
+        check_ptr("export address", base + functions[i], (const void *)function);
     }
 }
 
@@ -193,7 +343,7 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
 {
     struct call_blocks before;
     void *args[5];
-    int m;
+    int m, k;
     char what[128];
 
     memset(b, 0, sizeof *b);
@@ -209,7 +359,9 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
     args[3] = b->phase_lags;
     args[4] = b->heights;
     thunk_function = function;
+#ifndef _WIN64
     thunk_misalign = misalign;
+#endif
     checked_call(args);
 
 #define CHECK(name, got, want)                                                      \
@@ -218,12 +370,22 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
                  (unsigned long)misalign, name);                                    \
         check_u32(what, got, want);                                                 \
     } while (0)
+#ifdef _WIN64
+    CHECK("RSP after return unchanged (the caller owns the arguments)",
+          thunk_esp_after == thunk_esp_before, 1);
+    for (k = 0; k < PRESERVED_WORDS; k++) {
+        snprintf(what, sizeof what, "%s, %s preserved", station_day_name(i),
+                 preserved_names[k]);
+        check_u64(what, thunk_after[k], thunk_patterns[k]);
+    }
+#else
     CHECK("ESP after return (callee pops 20 bytes)", thunk_esp_after,
           thunk_esp_before + 20);
     CHECK("EBX preserved", thunk_regs_after[0], PATTERN_EBX);
     CHECK("ESI preserved", thunk_regs_after[1], PATTERN_ESI);
     CHECK("EDI preserved", thunk_regs_after[2], PATTERN_EDI);
     CHECK("EBP preserved", thunk_regs_after[3], PATTERN_EBP);
+#endif
     CHECK("direction flag clear", thunk_eflags_after & 0x400u, 0);
     CHECK("x87 control word", thunk_fpu_cw[1], thunk_fpu_cw[0]);
     CHECK("x87 stack top", (thunk_fpu_sw[1] >> 11) & 7u, (thunk_fpu_sw[0] >> 11) & 7u);
@@ -248,91 +410,37 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
 #undef CHECK
 }
 
-/* ---- comparison with the Linux build ----------------------------------- */
-
-struct linux_case {
-    uint32_t sun[2];
-    uint32_t heights[EBBON_MINUTES];
-};
-
-static int read_linux_case(FILE *in, int i, struct linux_case *c)
-{
-    int index, m;
-    char name[128];
-    unsigned long sunrise, sunset, h;
-
-    if (fscanf(in, " case %d %127s sun %lx %lx heights", &index, name, &sunrise, &sunset) != 4
-        || index != i || strcmp(name, station_day_name(i)) != 0) {
-        printf("FAIL outputs file: case %d (%s) missing or out of order\n", i,
-               station_day_name(i));
-        return 0;
-    }
-    c->sun[0] = (uint32_t)sunrise;
-    c->sun[1] = (uint32_t)sunset;
-    for (m = 0; m < EBBON_MINUTES; m++) {
-        if (fscanf(in, "%lx", &h) != 1) {
-            printf("FAIL outputs file: case %d truncated at height %d\n", i, m);
-            return 0;
-        }
-        c->heights[m] = (uint32_t)h;
-    }
-    return 1;
-}
-
-/* Differences from Linux, counted over all station-days. */
-static long height_differences, sun_differences;
-static unsigned long worst_height_ulp;
-
-static void compare_with_linux(int i, const struct call_blocks *b, const struct linux_case *c)
-{
-    static const char *const sun_names[2] = {"sunrise", "sunset"};
-    const float got_sun[2] = {b->s.station.sunrise, b->s.station.sunset};
-    int m, k, shown = 0;
-
-    for (k = 0; k < 2; k++) {
-        uint32_t got = float_bits(got_sun[k]);
-        if (got != c->sun[k]) {
-            printf("DIFF %s %s: got %.9g (0x%08lx) want %.9g (0x%08lx)\n",
-                   station_day_name(i), sun_names[k], got_sun[k], (unsigned long)got,
-                   bits_float(c->sun[k]), (unsigned long)c->sun[k]);
-            sun_differences++;
-        }
-    }
-    for (m = 0; m < EBBON_MINUTES; m++) {
-        uint32_t got = float_bits(b->heights[m]);
-        unsigned long ulps;
-        if (got == c->heights[m])
-            continue;
-        ulps = ulp_distance(got, c->heights[m]);
-        if (ulps > worst_height_ulp)
-            worst_height_ulp = ulps;
-        if (shown++ < 3)
-            printf("DIFF %s heights[%d]: got %.9g (0x%08lx) want %.9g (0x%08lx), %lu ulp\n",
-                   station_day_name(i), m, b->heights[m], (unsigned long)got,
-                   bits_float(c->heights[m]), (unsigned long)c->heights[m], ulps);
-        height_differences++;
-    }
-    if (shown > 3)
-        printf("DIFF %s: %d of 1440 heights differ\n", station_day_name(i), shown);
-}
-
 /* ---- main -------------------------------------------------------------- */
+
+/* The repeats of every call, which must give every bit of the first: the
+ * other stack alignments (32-bit), through the other name or ordinal. */
+#ifdef _WIN64
+#define REPEATS 1
+static const uint32_t repeat_misalign[REPEATS] = {0};
+#else
+#define REPEATS 3
+static const uint32_t repeat_misalign[REPEATS] = {4, 8, 12};
+#endif
 
 int main(int argc, char **argv)
 {
     static struct call_blocks first, again;
-    static struct linux_case linux_outputs;
+    static struct reference_case linux_outputs;
+    struct output_differences differences = {0, 0, 0};
     HMODULE module;
     FARPROC by_name, by_decorated, by_ordinal1, by_ordinal2, by_ordinal3;
     FILE *in = NULL;
-    int i, n;
-    uint32_t misalign;
+    int i, k;
 
     setvbuf(stdout, NULL, _IONBF, 0); /* every line out, even if a call crashes */
     if (argc > 2) {
         fprintf(stderr, "usage: %s [OUTPUTS]\n", argv[0]);
         return 2;
     }
+#ifdef _WIN64
+    for (k = 0; k < PRESERVED_WORDS; k++)
+        thunk_patterns[k] = 0x9e3779b97f4a7c15u * (uint64_t)(k + 1);
+#endif
     module = LoadLibraryA("ebbon.dll");
     if (!module) {
         printf("FAIL LoadLibrary(\"ebbon.dll\"): error %lu\n", (unsigned long)GetLastError());
@@ -350,44 +458,39 @@ int main(int argc, char **argv)
         fail("GetProcAddress(\"ebbon\")", "not found");
         return 1;
     }
-    check_u32("\"_ebbon@20\" is \"ebbon\"", (uint32_t)(uintptr_t)by_decorated,
-              (uint32_t)(uintptr_t)by_name);
-    check_u32("ordinal 1 is \"ebbon\"", (uint32_t)(uintptr_t)by_ordinal1,
-              (uint32_t)(uintptr_t)by_name);
-    check_u32("ordinal 2 is \"ebbon\"", (uint32_t)(uintptr_t)by_ordinal2,
-              (uint32_t)(uintptr_t)by_name);
-    check_u32("ordinal 3 absent", (uint32_t)(uintptr_t)by_ordinal3, 0);
+    check_ptr("ordinal 1 is \"ebbon\"", (void *)by_ordinal1, (void *)by_name);
+#ifdef _WIN64
+    check_ptr("\"_ebbon@20\" absent", (void *)by_decorated, NULL);
+    check_ptr("ordinal 2 absent", (void *)by_ordinal2, NULL);
+#else
+    check_ptr("\"_ebbon@20\" is \"ebbon\"", (void *)by_decorated, (void *)by_name);
+    check_ptr("ordinal 2 is \"ebbon\"", (void *)by_ordinal2, (void *)by_name);
+#endif
+    check_ptr("ordinal 3 absent", (void *)by_ordinal3, NULL);
     check_export_table(module, by_name);
 
-    if (argc == 2) {
-        in = fopen(argv[1], "r");
-        if (!in || fscanf(in, "ebbon-outputs %d", &n) != 1 || n != STATION_DAY_COUNT) {
-            printf("FAIL %s: not an outputs file of %d station-days\n", argv[1],
-                   STATION_DAY_COUNT);
-            return 1;
-        }
-    }
+    if (argc == 2 && !(in = open_reference_outputs(argv[1])))
+        return 1;
     for (i = 0; i < STATION_DAY_COUNT; i++) {
         call_case((void *)by_name, i, 0, &first);
-        /* The same call on the other stack alignments, and through the other
-         * name, repeats every bit. */
-        for (misalign = 4; misalign < 16; misalign += 4) {
-            call_case(misalign == 8 ? (void *)by_decorated : (void *)by_name, i, misalign,
-                      &again);
+        for (k = 0; k < REPEATS; k++) {
+            call_case(k == 1 ? (void *)by_decorated : (void *)by_name, i,
+                      repeat_misalign[k], &again);
             if (memcmp(&again, &first, sizeof first) != 0) {
                 char detail[64];
                 snprintf(detail, sizeof detail, "stack -%lu gives other outputs",
-                         (unsigned long)misalign);
+                         (unsigned long)repeat_misalign[k]);
                 fail(station_day_name(i), detail);
             }
         }
         if (in) {
-            if (!read_linux_case(in, i, &linux_outputs))
+            if (!read_reference_case(in, i, &linux_outputs))
                 return 1;
-            compare_with_linux(i, &first, &linux_outputs);
+            compare_with_reference(i, first.heights, &first.s.station, &linux_outputs,
+                                   &differences);
         }
     }
-    /* Then a plain call through the stdcall pointer type a C host declares
+    /* Then a plain call through the pointer type a C host declares
      * (only once the thunk found the calls sound: a callee that broke the
      * calling convention could derail the C code after a plain call). */
     if (failures == 0) {
@@ -406,11 +509,7 @@ int main(int argc, char **argv)
     }
     if (in) {
         fclose(in);
-        printf("against Linux, %d station-days: %ld of %ld heights differ (worst %lu ulp), "
-               "%ld of %ld sun times differ\n",
-               STATION_DAY_COUNT, height_differences, (long)STATION_DAY_COUNT * EBBON_MINUTES,
-               worst_height_ulp, sun_differences, (long)STATION_DAY_COUNT * 2);
-        if (height_differences || sun_differences)
+        if (report_differences("Linux", &differences))
             fail("outputs equal the Linux build's bit for bit", "they differ");
     }
     FreeLibrary(module);

@@ -9,17 +9,8 @@
  *   sun <sunrise> <sunset>
  *   heights <1440 words>
  */
+#include "reference_outputs.h"
 #include "station_days.h"
-
-#include <stdio.h>
-#include <string.h>
-
-static unsigned long float_bits(float f)
-{
-    uint32_t u;
-    memcpy(&u, &f, sizeof u);
-    return (unsigned long)u;
-}
 
 int main(int argc, char **argv)
 {
@@ -44,9 +35,11 @@ int main(int argc, char **argv)
         station_day_inputs(i, &date, &station, amplitudes, phase_lags);
         ebbon(&date, &station, amplitudes, phase_lags, heights);
         fprintf(out, "case %d %s\nsun %08lx %08lx\nheights", i, station_day_name(i),
-                float_bits(station.sunrise), float_bits(station.sunset));
+                (unsigned long)float_bits(station.sunrise),
+                (unsigned long)float_bits(station.sunset));
         for (m = 0; m < EBBON_MINUTES; m++)
-            fprintf(out, "%s%08lx", m % 8 == 0 ? "\n" : " ", float_bits(heights[m]));
+            fprintf(out, "%s%08lx", m % 8 == 0 ? "\n" : " ",
+                    (unsigned long)float_bits(heights[m]));
         fprintf(out, "\n");
     }
     if (fclose(out) != 0) {
