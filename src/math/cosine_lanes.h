@@ -131,9 +131,13 @@ EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
 template <class M>
 EB_LANES_INLINE bool all_lanes(M m) {
     if constexpr (sizeof(M) == 16) {
+#if defined(__SSE2__)
         __m128d d;
         __builtin_memcpy(&d, &m, sizeof d);
         return _mm_movemask_pd(d) == 0x3;
+#else
+        static_assert(sizeof(M) != 16, "two-lane masks exist only with SSE2");
+#endif
 #if defined(__AVX__)
     } else if constexpr (sizeof(M) == 32) {
         __m256d d;
@@ -159,9 +163,13 @@ template <class U>
 EB_LANES_INLINE unsigned odd_lanes(U n) {
     const U odd = n << 63;  // the parity in the sign bit
     if constexpr (sizeof(U) == 16) {
+#if defined(__SSE2__)
         __m128d d;
         __builtin_memcpy(&d, &odd, sizeof d);
         return static_cast<unsigned>(_mm_movemask_pd(d));
+#else
+        static_assert(sizeof(U) != 16, "two-lane masks exist only with SSE2");
+#endif
 #if defined(__AVX__)
     } else if constexpr (sizeof(U) == 32) {
         __m256d d;
