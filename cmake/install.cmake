@@ -39,11 +39,24 @@ configure_package_config_file(
   ${PROJECT_BINARY_DIR}/ebbon-config.cmake
   INSTALL_DESTINATION ${EBBON_CMAKE_DIR})
 # A host asking for 1.x accepts any 1.y.z with y.z at least what it asked
-# for; a different major version is never accepted.
+# for; a different major version is never accepted.  Nor is a package made
+# for another system: the pointer size, which the basic check compares,
+# would let a 64-bit Linux build take the 64-bit DLL's package.  The system
+# check comes first, since the basic one returns early in some cases.
 write_basic_package_version_file(
-  ${PROJECT_BINARY_DIR}/ebbon-config-version.cmake
+  ${PROJECT_BINARY_DIR}/ebbon-config-version-basic.cmake
   VERSION ${PROJECT_VERSION}
   COMPATIBILITY SameMajorVersion)
+file(READ ${PROJECT_BINARY_DIR}/ebbon-config-version-basic.cmake _ebbon_version_basic)
+file(WRITE ${PROJECT_BINARY_DIR}/ebbon-config-version.cmake
+"# The package is built for ${CMAKE_SYSTEM_NAME}: no build for another system takes it.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL \"${CMAKE_SYSTEM_NAME}\")
+  set(PACKAGE_VERSION \"${PROJECT_VERSION} (${CMAKE_SYSTEM_NAME})\")
+  set(PACKAGE_VERSION_UNSUITABLE TRUE)
+  return()
+endif()
+
+${_ebbon_version_basic}")
 install(FILES
   ${PROJECT_BINARY_DIR}/ebbon-config.cmake
   ${PROJECT_BINARY_DIR}/ebbon-config-version.cmake
