@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The Windows DLL as hosts get it, for the install stages 65 (32-bit) and
-# 66 (64-bit): `install_windows_check BITS`.  Installs the cross build of
+# 66 (64-bit): `install_windows_check BITS STAGE_NAME`.  Installs the cross build of
 # the Windows stage (20 or 21) into a fresh prefix and, against that copy:
 #   - checks the installed files: ebbon.dll, libebbon.dll.a, ebbon.lib,
 #     ebbon.def, the header and the package descriptions, and that both
@@ -13,8 +13,11 @@
 #     C++98 with -pedantic -Werror;
 #   - cross-builds the find_package example against the installed package
 #     and runs it under wine with the installed DLL.
+. scripts/lib/checks.sh
+. scripts/lib/wine.sh
 install_windows_check() {
   local bits=$1 b work prefix triple arch symbols want_symbols version libdir bindir lib
+  stage_name=$2
   if [ "$bits" = 64 ]; then
     b=$EBBON_BUILD_ROOT/win64 triple=x86_64-w64-mingw32 arch=win64
     symbols='$3 ~ /^(__imp_)?ebbon$/' want_symbols="I __imp_ebbon T ebbon"

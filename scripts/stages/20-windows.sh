@@ -3,19 +3,5 @@
 # whole test suite run under wine through ctest.  The host test compares the
 # DLL's outputs with those the Linux stage (10) has just written.
 set -euo pipefail
-b=$EBBON_BUILD_ROOT/win32
-linux_outputs=$EBBON_BUILD_ROOT/linux/ebbon_linux_outputs.txt
-if [ ! -s "$linux_outputs" ]; then
-  echo "missing $linux_outputs: the Linux stage writes it (its test host.linux_outputs)" >&2
-  exit 1
-fi
-
-cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-  -DEBBON_LINUX_OUTPUTS="$linux_outputs" >/dev/null
-cmake --build "$b" -j "$EBBON_JOBS"
-
-. scripts/lib/wine.sh
-start_wine win32 "$b"
-ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" </dev/null
-wineserver -k
+. scripts/lib/cross.sh
+windows_suite win32 cmake/i686-w64-mingw32.cmake

@@ -5,17 +5,9 @@
 # written.  First the module's code is read back: GCC contracts a*b+c into
 # one fused multiply-add on aarch64 by default, and none may be there.
 set -euo pipefail
+. scripts/lib/cross.sh
 b=$EBBON_BUILD_ROOT/arm64
-linux_outputs=$EBBON_BUILD_ROOT/linux/ebbon_linux_outputs.txt
-if [ ! -s "$linux_outputs" ]; then
-  echo "missing $linux_outputs: the Linux stage writes it (its test host.linux_outputs)" >&2
-  exit 1
-fi
-
-cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-  -DEBBON_LINUX_OUTPUTS="$linux_outputs" >/dev/null
-cmake --build "$b" -j "$EBBON_JOBS"
+cross_build "$b" cmake/aarch64-linux-gnu.cmake
 
 # Every fused multiply-add of the A64 instruction set, scalar and vector.
 mapfile -t code < <(find "$b/src/CMakeFiles/ebbon_core.dir" -name '*.o' | sort)

@@ -3,8 +3,5 @@
 # stage (20) installed and checked, its example host run under wine
 # (scripts/lib/install_windows.sh says what is checked).
 set -euo pipefail
-stage_name=install-windows
-. scripts/lib/checks.sh
-. scripts/lib/wine.sh
 . scripts/lib/install_windows.sh
-install_windows_check 32
+install_windows_check 32 install-windows

@@ -3,8 +3,5 @@
 # Windows stage (21) installed and checked, its example host run under
 # 64-bit wine (scripts/lib/install_windows.sh says what is checked).
 set -euo pipefail
-stage_name=install-windows64
-. scripts/lib/checks.sh
-. scripts/lib/wine.sh
 . scripts/lib/install_windows.sh
-install_windows_check 64
+install_windows_check 64 install-windows64

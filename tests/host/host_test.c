@@ -34,6 +34,45 @@
 /* ---- the call thunk ---------------------------------------------------- */
 
 #ifdef _WIN64
+typedef uint64_t register_word;
+#else
+typedef uint32_t register_word;
+#endif
+
+void *thunk_function;
+register_word thunk_saved_esp;      /* the thunk's own stack pointer */
+register_word thunk_esp_before;     /* the stack pointer just before the call */
+register_word thunk_esp_after;      /* the stack pointer just after the return */
+register_word thunk_eflags_after;
+uint16_t thunk_fpu_cw[2], thunk_fpu_sw[2];  /* before, after */
+uint32_t thunk_mxcsr[2];                    /* before, after */
+
+/* void checked_call(void *const args[5]): calls thunk_function(args[0..4])
+ * as the platform's convention has it (below). */
+void checked_call(void *const args[5]);
+
+/* A variable of the above in the thunks' assembly. */
+#ifdef _WIN64
+#define THUNK_VAR(name) name "(%rip)"
+#else
+#define THUNK_VAR(name) "_" name
+#endif
+/* The x87 and SSE state before the call, */
+#define THUNK_STATE_BEFORE                                                      \
+    "	fnstcw " THUNK_VAR("thunk_fpu_cw") "\n"                                 \
+    "	fnstsw " THUNK_VAR("thunk_fpu_sw") "\n"                                 \
+    "	stmxcsr " THUNK_VAR("thunk_mxcsr") "\n"
+/* and after it; then a sane state again for C, whatever the callee left. */
+#define THUNK_STATE_AFTER                                                       \
+    "	fnstcw " THUNK_VAR("thunk_fpu_cw+2") "\n"                               \
+    "	fnstsw " THUNK_VAR("thunk_fpu_sw+2") "\n"                               \
+    "	stmxcsr " THUNK_VAR("thunk_mxcsr+4") "\n"                               \
+    "	cld\n"                                                                  \
+    "	fninit\n"                                                               \
+    "	fldcw " THUNK_VAR("thunk_fpu_cw") "\n"                                  \
+    "	ldmxcsr " THUNK_VAR("thunk_mxcsr") "\n"
+
+#ifdef _WIN64
 
 /* Values the callee must preserve, loaded into the registers for the call:
  * RBX RBP RSI RDI R12 R13 R14 R15, then XMM6 to XMM15 as two words each. */
@@ -47,17 +86,22 @@ static const char *const preserved_names[PRESERVED_WORDS] = {
 uint64_t thunk_patterns[PRESERVED_WORDS];  /* set by main */
 uint64_t thunk_after[PRESERVED_WORDS];     /* the registers after the return */
 
-void *thunk_function;
-uint64_t thunk_saved_rsp;           /* the thunk's own RSP */
-uint64_t thunk_esp_before;          /* RSP just before the call */
-uint64_t thunk_esp_after;           /* RSP just after the return */
-uint64_t thunk_eflags_after;
-uint16_t thunk_fpu_cw[2], thunk_fpu_sw[2];  /* before, after */
-uint32_t thunk_mxcsr[2];                    /* before, after */
+/* XMM6 to XMM15 stored to (XMM_TO) or loaded from (XMM_FROM) ten 16-byte
+ * slots from the address in register base. */
+#define XMM_TO(base)                                                            \
+    "	movdqu %xmm6, 0(" base ")\n	movdqu %xmm7, 16(" base ")\n"               \
+    "	movdqu %xmm8, 32(" base ")\n	movdqu %xmm9, 48(" base ")\n"              \
+    "	movdqu %xmm10, 64(" base ")\n	movdqu %xmm11, 80(" base ")\n"            \
+    "	movdqu %xmm12, 96(" base ")\n	movdqu %xmm13, 112(" base ")\n"           \
+    "	movdqu %xmm14, 128(" base ")\n	movdqu %xmm15, 144(" base ")\n"
+#define XMM_FROM(base)                                                          \
+    "	movdqu 0(" base "), %xmm6\n	movdqu 16(" base "), %xmm7\n"               \
+    "	movdqu 32(" base "), %xmm8\n	movdqu 48(" base "), %xmm9\n"              \
+    "	movdqu 64(" base "), %xmm10\n	movdqu 80(" base "), %xmm11\n"            \
+    "	movdqu 96(" base "), %xmm12\n	movdqu 112(" base "), %xmm13\n"           \
+    "	movdqu 128(" base "), %xmm14\n	movdqu 144(" base "), %xmm15\n"
 
-/* void checked_call(void *const args[5]): calls thunk_function(args[0..4])
- * with the x64 convention, RSP 16-byte aligned at the call. */
-void checked_call(void *const args[5]);
+/* The x64 convention, RSP 16-byte aligned at the call. */
 __asm__(
     "	.text\n"
     "	.globl checked_call\n"
@@ -71,17 +115,8 @@ __asm__(
     "	pushq %r14\n"
     "	pushq %r15\n"
     "	subq $168, %rsp\n"              /* the caller's XMM6 to XMM15 */
-    "	movdqu %xmm6, 0(%rsp)\n"
-    "	movdqu %xmm7, 16(%rsp)\n"
-    "	movdqu %xmm8, 32(%rsp)\n"
-    "	movdqu %xmm9, 48(%rsp)\n"
-    "	movdqu %xmm10, 64(%rsp)\n"
-    "	movdqu %xmm11, 80(%rsp)\n"
-    "	movdqu %xmm12, 96(%rsp)\n"
-    "	movdqu %xmm13, 112(%rsp)\n"
-    "	movdqu %xmm14, 128(%rsp)\n"
-    "	movdqu %xmm15, 144(%rsp)\n"
-    "	movq %rsp, thunk_saved_rsp(%rip)\n"
+    XMM_TO("%rsp")
+    "	movq %rsp, thunk_saved_esp(%rip)\n"
     "	movq %rcx, %rax\n"              /* args */
     "	andq $-16, %rsp\n"
     "	subq $48, %rsp\n"               /* shadow space, argument 5, padding */
@@ -91,9 +126,7 @@ __asm__(
     "	movq 8(%rax), %rdx\n"
     "	movq 16(%rax), %r8\n"
     "	movq 24(%rax), %r9\n"
-    "	fnstcw thunk_fpu_cw(%rip)\n"
-    "	fnstsw thunk_fpu_sw(%rip)\n"
-    "	stmxcsr thunk_mxcsr(%rip)\n"
+    THUNK_STATE_BEFORE
     "	movq %rsp, thunk_esp_before(%rip)\n"
     "	leaq thunk_patterns(%rip), %rax\n"
     "	movq 0(%rax), %rbx\n"
@@ -104,16 +137,8 @@ __asm__(
     "	movq 40(%rax), %r13\n"
     "	movq 48(%rax), %r14\n"
     "	movq 56(%rax), %r15\n"
-    "	movdqu 64(%rax), %xmm6\n"
-    "	movdqu 80(%rax), %xmm7\n"
-    "	movdqu 96(%rax), %xmm8\n"
-    "	movdqu 112(%rax), %xmm9\n"
-    "	movdqu 128(%rax), %xmm10\n"
-    "	movdqu 144(%rax), %xmm11\n"
-    "	movdqu 160(%rax), %xmm12\n"
-    "	movdqu 176(%rax), %xmm13\n"
-    "	movdqu 192(%rax), %xmm14\n"
-    "	movdqu 208(%rax), %xmm15\n"
+    "	addq $64, %rax\n"
+    XMM_FROM("%rax")
     "	call *thunk_function(%rip)\n"
     "	movq %rsp, thunk_esp_after(%rip)\n"
     "	pushfq\n"
@@ -127,34 +152,11 @@ __asm__(
     "	movq %r13, 40(%rax)\n"
     "	movq %r14, 48(%rax)\n"
     "	movq %r15, 56(%rax)\n"
-    "	movdqu %xmm6, 64(%rax)\n"
-    "	movdqu %xmm7, 80(%rax)\n"
-    "	movdqu %xmm8, 96(%rax)\n"
-    "	movdqu %xmm9, 112(%rax)\n"
-    "	movdqu %xmm10, 128(%rax)\n"
-    "	movdqu %xmm11, 144(%rax)\n"
-    "	movdqu %xmm12, 160(%rax)\n"
-    "	movdqu %xmm13, 176(%rax)\n"
-    "	movdqu %xmm14, 192(%rax)\n"
-    "	movdqu %xmm15, 208(%rax)\n"
-    "	fnstcw thunk_fpu_cw+2(%rip)\n"
-    "	fnstsw thunk_fpu_sw+2(%rip)\n"
-    "	stmxcsr thunk_mxcsr+4(%rip)\n"
-    "	cld\n"                          /* and a sane state again for C, */
-    "	fninit\n"                       /* whatever the callee left */
-    "	fldcw thunk_fpu_cw(%rip)\n"
-    "	ldmxcsr thunk_mxcsr(%rip)\n"
-    "	movq thunk_saved_rsp(%rip), %rsp\n"
-    "	movdqu 0(%rsp), %xmm6\n"
-    "	movdqu 16(%rsp), %xmm7\n"
-    "	movdqu 32(%rsp), %xmm8\n"
-    "	movdqu 48(%rsp), %xmm9\n"
-    "	movdqu 64(%rsp), %xmm10\n"
-    "	movdqu 80(%rsp), %xmm11\n"
-    "	movdqu 96(%rsp), %xmm12\n"
-    "	movdqu 112(%rsp), %xmm13\n"
-    "	movdqu 128(%rsp), %xmm14\n"
-    "	movdqu 144(%rsp), %xmm15\n"
+    "	addq $64, %rax\n"
+    XMM_TO("%rax")
+    THUNK_STATE_AFTER
+    "	movq thunk_saved_esp(%rip), %rsp\n"
+    XMM_FROM("%rsp")
     "	addq $168, %rsp\n"
     "	popq %r15\n"
     "	popq %r14\n"
@@ -174,20 +176,11 @@ __asm__(
 #define PATTERN_EDI 0xd1d1f00du
 #define PATTERN_EBP 0xbe7ebeefu
 
-void *thunk_function;
-uint32_t thunk_saved_esp;           /* the thunk's own ESP */
 uint32_t thunk_misalign;            /* ESP before the call, below 16-byte */
-uint32_t thunk_esp_before;          /* ESP just before the call */
-uint32_t thunk_esp_after;           /* ESP just after the return */
 uint32_t thunk_regs_after[4];       /* EBX ESI EDI EBP after the return */
-uint32_t thunk_eflags_after;
-uint16_t thunk_fpu_cw[2], thunk_fpu_sw[2];  /* before, after */
-uint32_t thunk_mxcsr[2];                    /* before, after */
 
-/* void checked_call(void *const args[5]): calls thunk_function(args[0..4])
- * as stdcall, with ESP just before the call instruction thunk_misalign
- * bytes below a 16-byte boundary. */
-void checked_call(void *const args[5]);
+/* stdcall, with ESP just before the call instruction thunk_misalign bytes
+ * below a 16-byte boundary. */
 __asm__(
     "	.text\n"
     "	.globl _checked_call\n"
@@ -206,9 +199,7 @@ __asm__(
     "	pushl 8(%ecx)\n"
     "	pushl 4(%ecx)\n"
     "	pushl (%ecx)\n"
-    "	fnstcw _thunk_fpu_cw\n"
-    "	fnstsw _thunk_fpu_sw\n"
-    "	stmxcsr _thunk_mxcsr\n"
+    THUNK_STATE_BEFORE
     "	movl %esp, _thunk_esp_before\n"
     "	movl $0xeb0b1e55, %ebx\n"
     "	movl $0x5e51c0de, %esi\n"
@@ -222,13 +213,7 @@ __asm__(
     "	movl %ebp, _thunk_regs_after+12\n"
     "	pushfl\n"
     "	popl _thunk_eflags_after\n"
-    "	fnstcw _thunk_fpu_cw+2\n"
-    "	fnstsw _thunk_fpu_sw+2\n"
-    "	stmxcsr _thunk_mxcsr+4\n"
-    "	cld\n"                          /* and a sane state again for C, */
-    "	fninit\n"                       /* whatever the callee left */
-    "	fldcw _thunk_fpu_cw\n"
-    "	ldmxcsr _thunk_mxcsr\n"
+    THUNK_STATE_AFTER
     "	movl _thunk_saved_esp, %esp\n"
     "	popl %edi\n"
     "	popl %esi\n"
