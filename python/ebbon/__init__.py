@@ -52,7 +52,7 @@ class Event(NamedTuple):
     """A high or low water (with its height) or a sunrise or sunset."""
     instant: datetime         # aware, in the display zone
     kind: str                 # "high", "low", "sunrise", "sunset"
-    height: Optional[float]   # station units; None for sun events
+    height: Optional[np.float32]  # station units, the module's float; None for sun events
 
 
 class ModuleDay(NamedTuple):
@@ -168,7 +168,7 @@ def extremes(station, start, end, zone=None):
     a, b = _span(start, end, zone)
     tz = _tzinfo(zone)
     found = _ebbon.extremes(station, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
-    return [Event(_local(minute * 60, tz), kind, height) for minute, kind, height in found]
+    return [Event(_local(minute * 60, tz), kind, np.float32(height)) for minute, kind, height in found]
 
 
 def sun_events(station, start, end, zone=None):
