@@ -26,6 +26,8 @@ import sys
 import time
 from datetime import datetime, timezone
 
+import numpy as np
+
 import ebbon
 
 
@@ -40,11 +42,13 @@ def station_year(station, year, output):
              "longitude": station.longitude, "zone": station.zone or "", "source": f"ebbon {ebbon.__version__}"}
     height_attrs = {"units": station.units, "long_name": "predicted tide height",
                     "datum": station.datum or "station datum"}
+    # The times as they are stored (CF: minutes since 1970 UTC, int32);
+    # xarray's open_dataset reads them back as datetime64.
+    minutes = times.astype(np.int64).astype(np.int32)
+    time_attrs = {"units": "minutes since 1970-01-01 00:00:00", "calendar": "proleptic_gregorian"}
     ds = xr.Dataset({"height": ("time", heights, height_attrs)},
-                    coords={"time": times.astype("datetime64[ns]")}, attrs=attrs)
-    encoding = {"height": {"zlib": True, "complevel": 1},
-                "time": {"units": "minutes since 1970-01-01", "calendar": "proleptic_gregorian",
-                         "dtype": "int32", "zlib": True, "complevel": 1}}
+                    coords={"time": ("time", minutes, time_attrs)}, attrs=attrs)
+    encoding = {"height": {"zlib": True, "complevel": 1}, "time": {"zlib": True, "complevel": 1}}
     path = os.path.join(output, re.sub(r"[^A-Za-z0-9_.-]", "_", station.id) + ".nc")
     part = path + ".part"
     ds.to_netcdf(part, engine="netcdf4", encoding=encoding)
