@@ -7,6 +7,7 @@ from datetime import date, datetime, timedelta, timezone
 import numpy as np
 
 import ebbon
+from conftest import TOP
 
 UTC = timezone.utc
 SEATTLE = zoneinfo.ZoneInfo("America/Los_Angeles")
@@ -82,11 +83,10 @@ def test_stations_and_their_records(seattle):
     assert metres.units == "m" and abs(metres.mean_level - seattle.mean_level * 0.3048) < 1e-5
 
 
-def test_a_pickled_station_predicts_the_same(seattle, tmp_path):
+def test_a_pickled_station_is_the_same_station(seattle):
     copy = pickle.loads(pickle.dumps(seattle))
     assert repr(copy) == repr(seattle)
     assert copy.amplitudes.tobytes() == seattle.amplitudes.tobytes()
     assert copy.phase_lags.tobytes() == seattle.phase_lags.tobytes()
-    from conftest import TOP
     apra = ebbon.Station.from_file(str(TOP / "examples" / "apra-harbor.toml"))
     assert pickle.loads(pickle.dumps(apra)).amplitudes.tobytes() == apra.amplitudes.tobytes()
