@@ -45,7 +45,6 @@ constexpr std::int64_t module_zone_minutes = 9 * 60;
 // Once the module's export is reentrant, the lock can go.
 std::mutex module_calls;
 
-
 // Text of the harmonics files as a str: UTF-8 where it is, else Latin-1,
 // the files' own encoding (a name with "½" in it).
 py::str text(const std::string& s) {
@@ -74,8 +73,8 @@ struct PyStation {
     std::string units;   // as asked for; empty for the station's own
 };
 
-// The harmonics files, read on first use and kept for the process.  Used
-// with the interpreter lock held.
+// The harmonics files ($EBBON_HARMONICS, else Debian's), read on first use
+// and kept for the process.  Used with the interpreter lock held.
 StationFinder& finder() {
     static StationFinder f{""};
     return f;
