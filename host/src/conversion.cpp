@@ -75,6 +75,7 @@ std::string offset_text(int minutes) {
 Station common_fields(const HarmonicsIndex& index, const HarmonicsStation& hs) {
     Station st;
     st.name = hs.name;
+    st.id = hs.id;
     st.units = short_unit(hs.units);
     st.datum = hs.datum;
     st.zone = hs.zone;

@@ -91,6 +91,10 @@ public:
     explicit Forecast(Station station, Zone zone = Zone::parse("+09:00"));
     Day day(CivilDate date);
 
+    // The sun events of a local day in the forecast's zone, in time order
+    // (those of day(date), without its heights).
+    std::vector<SunEvent> sun(CivilDate date) { return sun_events(date, zone_.day(date)); }
+
     // The heights at the UTC minutes [from, from + count).
     std::vector<float> curve(std::int64_t from, long count);
 

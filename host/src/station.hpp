@@ -47,6 +47,7 @@ struct DroppedConstituent {
 // station instead holds its reference station and the corrections.
 struct Station {
     std::string name;
+    std::string id;     // the harmonics file's station id (9447130); empty for a station file
     std::string units;
     std::string datum;  // what the heights are above (Mean Lower Low Water); may be empty
     std::string zone;   // the station's time zone (IANA name or +HH:MM); may be empty

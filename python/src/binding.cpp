@@ -1,0 +1,344 @@
+// ebbon._ebbon: the host library's stations, forecasts and zones for
+// Python.  Instants cross this boundary as integers (UTC minutes or seconds
+// since 1970-01-01 00:00) and dates as year, month, day; the package's
+// Python layer (ebbon/__init__.py) turns them into datetimes and numpy
+// types.  Errors of the caller's input raise ValueError, a station that
+// cannot be found LookupError, each with the host library's message.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "civil_date.hpp"
+#include "forecast.hpp"
+#include "harmonics.hpp"
+#include "lookup.hpp"
+#include "station.hpp"
+#include "zone.hpp"
+
+namespace py = pybind11;
+using namespace ebbon_cli;
+
+namespace {
+
+constexpr std::int64_t module_zone_minutes = 9 * 60;
+
+// The module keeps its working tables at module level, shared by every
+// caller, and so does the sun search the host links from the module's
+// objects: two calls must not overlap.  Every use of a forecast holds this
+// lock, taken with the interpreter lock released, so that other Python
+// threads run meanwhile and threads get the same bits as serial calls.
+// Once the module's export is reentrant, the lock can go.
+std::mutex module_calls;
+
+// Text of the harmonics files as a str: UTF-8 where it is, else Latin-1,
+// the files' own encoding (a name with "½" in it).
+py::str text(const std::string& s) {
+    PyObject* u = PyUnicode_DecodeUTF8(s.data(), py::ssize_t(s.size()), "strict");
+    if (!u) {
+        PyErr_Clear();
+        u = PyUnicode_DecodeLatin1(s.data(), py::ssize_t(s.size()), "strict");
+        if (!u) throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(u);
+}
+
+py::object text_or_none(const std::string& s) { return s.empty() ? py::object(py::none()) : py::object(text(s)); }
+
+[[noreturn]] void raise(PyObject* type, const std::string& message) {
+    PyErr_SetObject(type, text(message).ptr());
+    throw py::error_already_set();
+}
+
+// A station, and how it was found, so that a copy in another process
+// (pickle, a Dask worker) finds it again the same way.
+struct PyStation {
+    std::shared_ptr<const Station> station;
+    std::string source;  // "file" or "lookup"
+    std::string key;     // the file's path, or the id or name looked up
+    std::string units;   // as asked for; empty for the station's own
+};
+
+// The harmonics files ($EBBON_HARMONICS, else Debian's), read on first use
+// and kept for the process.  Used with the interpreter lock held.
+StationFinder& finder() {
+    static StationFinder f{""};
+    return f;
+}
+
+void check_units(const std::optional<std::string>& units) {
+    if (units && *units != "ft" && *units != "m" && *units != "cm")
+        raise(PyExc_ValueError, fmt::format("units '{}': give ft, m or cm", *units));
+}
+
+PyStation from_file(const std::string& path, const std::optional<std::string>& units) {
+    check_units(units);
+    if (path.empty()) raise(PyExc_ValueError, "give the path of a station file (an empty path names none)");
+    // A missing file whose path has no slash and no .toml ending would be
+    // looked up as a station's name.
+    std::error_code ec;
+    const bool path_like = std::filesystem::exists(path, ec) || path.find('/') != std::string::npos ||
+                           path.ends_with(".toml");
+    const std::string key = path_like ? path : "./" + path;
+    try {
+        auto station = std::make_shared<const Station>(finder().find(key, units.value_or("")));
+        return {std::move(station), "file", std::filesystem::absolute(path).string(), units.value_or("")};
+    } catch (const std::runtime_error& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+}
+
+PyStation lookup(const std::string& key, const std::optional<std::string>& units) {
+    check_units(units);
+    if (key.empty()) raise(PyExc_ValueError, "give a station's id or name (an empty key names none)");
+    try {
+        return {std::make_shared<const Station>(finder().find(key, units.value_or(""))), "lookup", key,
+                units.value_or("")};
+    } catch (const std::runtime_error& e) {
+        raise(PyExc_LookupError, e.what());
+    }
+}
+
+Zone zone_named(const std::string& name) {
+    try {
+        return Zone::parse(name);
+    } catch (const ZoneError& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+}
+
+py::array_t<float> float_array(const float* data, std::size_t n) {
+    py::array_t<float> a(static_cast<py::ssize_t>(n));
+    std::copy(data, data + n, a.mutable_data());
+    return a;
+}
+
+std::string station_repr(const PyStation& s) {
+    const Station& st = *s.station;
+    auto quoted = [](const std::string& t) { return std::string(py::repr(text_or_none(t))); };
+    return fmt::format("Station({}, id={}, position=({}, {}), zone={}, units={}, datum={})", quoted(st.name),
+                       quoted(st.id), static_cast<float>(st.latitude()), static_cast<float>(st.longitude()),
+                       quoted(st.zone), quoted(st.units), quoted(st.datum));
+}
+
+// The heights at `count` instants, `step` minutes apart from the UTC
+// minute `from`.  Each module day (UTC+9) is asked for once, in order.
+py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::int64_t count, std::int64_t step) {
+    if (count < 0 || step < 1) raise(PyExc_ValueError, "count must be at least 0 and step at least 1");
+    py::array_t<float> out(static_cast<py::ssize_t>(count));
+    float* heights = out.mutable_data();
+    py::gil_scoped_release released;
+    Forecast forecast(*s.station);
+    for (std::int64_t i = 0; i < count;) {
+        // The instants of one module day: up to its last minute.
+        const std::int64_t t = from + i * step;
+        const std::int64_t day_end = (floor_div(t + module_zone_minutes, EBBON_MINUTES) + 1) * EBBON_MINUTES -
+                                     module_zone_minutes;
+        const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
+        std::vector<float> curve;
+        {
+            const std::lock_guard<std::mutex> lock(module_calls);
+            curve = forecast.curve(t, long((n - 1) * step + 1));
+        }
+        for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
+        i += n;
+    }
+    return out;
+}
+
+// High and low waters in the UTC minutes [from, to): (minute, kind, height).
+std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
+                                                                   std::int64_t to) {
+    std::vector<std::tuple<std::int64_t, std::string, float>> out;
+    py::gil_scoped_release released;
+    Forecast forecast(*s.station);
+    // A month at a time, each with a day either side in view, as a day is.
+    constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
+    for (std::int64_t a = from; a < to; a += chunk) {
+        const std::int64_t b = std::min(to, a + chunk);
+        std::vector<TideEvent> found;
+        {
+            const std::lock_guard<std::mutex> lock(module_calls);
+            found = forecast.extremes(a, b);
+        }
+        for (const TideEvent& e : found)
+            out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+    }
+    return out;
+}
+
+// Sunrises and sunsets in the UTC seconds [from, to), found day by day in
+// the local days of `zone`: (second, kind).
+std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s, const std::string& zone,
+                                                             std::int64_t from, std::int64_t to) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    if (to <= from) return out;
+    const Zone z = zone_named(zone);
+    try {
+        const CivilDate first = z.date_of(from), last = z.date_of(to - 1);
+        py::gil_scoped_release released;
+        Forecast forecast(*s.station, z);
+        for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
+            std::vector<SunEvent> events;
+            {
+                const std::lock_guard<std::mutex> lock(module_calls);
+                events = forecast.sun(civil_from_days(d));
+            }
+            for (const SunEvent& e : events)
+                if (e.at >= from && e.at < to)
+                    out.emplace_back(e.at, e.kind == SunKind::sunrise ? "sunrise" : "sunset");
+        }
+    } catch (const ZoneError& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+    return out;
+}
+
+CivilDate checked_date(int year, int month, int day) {
+    const CivilDate d{year, month, day};
+    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
+        raise(PyExc_ValueError, fmt::format("{}-{:02}-{:02} is not a calendar date", year, month, day));
+    if (!within_years(d))
+        raise(PyExc_ValueError,
+              fmt::format("{} lies outside the years {} to {}", format_date(d), first_year, last_year));
+    return d;
+}
+
+// One call of the module: the day's 1440 heights and the sunrise and
+// sunset it writes.
+std::tuple<py::array_t<float>, float, float> module_day(const PyStation& s, int year, int month, int day) {
+    const CivilDate date = checked_date(year, month, day);
+    if (s.station->is_offset())
+        raise(PyExc_ValueError,
+              fmt::format("{} is an offset station: the module has no constants for it; its heights are its "
+                          "reference's, corrected (use predict)",
+                          s.station->name));
+    std::array<float, EBBON_MINUTES> heights;
+    float sunrise = 0, sunset = 0;
+    {
+        py::gil_scoped_release released;
+        const std::lock_guard<std::mutex> lock(module_calls);
+        predict(*s.station, date, heights, sunrise, sunset);
+    }
+    return {float_array(heights.data(), heights.size()), sunrise, sunset};
+}
+
+// The UTC minute of local midnight of a date in a zone (the first minute
+// of its local day).
+std::int64_t local_midnight(const std::string& zone, int year, int month, int day) {
+    const CivilDate date = checked_date(year, month, day);
+    const Zone z = zone_named(zone);
+    try {
+        return z.day(date).start;
+    } catch (const ZoneError& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+}
+
+// One station of the harmonics files: (id, name, kind, latitude,
+// longitude, zone, units, distance in km or None).
+py::list stations(const std::string& text_part, const std::optional<std::pair<double, double>>& near) {
+    if (near && !(std::fabs(near->first) <= 90 && std::fabs(near->second) <= 180))
+        raise(PyExc_ValueError, fmt::format("near: ({}, {}) is not a latitude and longitude in degrees (north "
+                                            "and east positive)",
+                                            near->first, near->second));
+    const std::array<double, 2> point = near ? std::array<double, 2>{near->first, near->second}
+                                             : std::array<double, 2>{};
+    std::vector<StationListing> list;
+    try {
+        list = list_stations(finder().index(), text_part, near ? point.data() : nullptr, 0);
+    } catch (const HarmonicsError& e) {
+        raise(PyExc_LookupError, e.what());
+    }
+    py::list out;
+    for (const StationListing& l : list) {
+        const HarmonicsStation& h = *l.station;
+        out.append(py::make_tuple(text(h.id), text(h.name), kind_name(h.kind), h.latitude, h.longitude,
+                                  text_or_none(h.zone), text(short_unit(h.units)),
+                                  l.distance_km < 0 ? py::object(py::none()) : py::object(py::float_(l.distance_km))));
+    }
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_ebbon, m) {
+    m.doc() = "The host library of the tide and sun prediction module, for the package ebbon.";
+    m.attr("__version__") = EBBON_VERSION;
+    m.attr("first_year") = first_year;
+    m.attr("last_year") = last_year;
+
+    py::class_<PyStation>(m, "Station", "A tide station: a station file, or a station of the harmonics files.")
+        .def_static("from_file", &from_file, py::arg("path"), py::arg("units") = py::none(),
+                    "The station of a station file (TOML); heights in units ft, m or cm (default: the "
+                    "file's own).  ValueError when the file cannot be used.")
+        .def_static("lookup", &lookup, py::arg("id_or_name"), py::arg("units") = py::none(),
+                    "A station of the harmonics files by its id (9447130), its whole name (case ignored) "
+                    "or the one name containing the text.  LookupError when none or several fit.")
+        .def_property_readonly("name", [](const PyStation& s) { return text(s.station->name); })
+        .def_property_readonly("id", [](const PyStation& s) { return text_or_none(s.station->id); })
+        .def_property_readonly("latitude", [](const PyStation& s) { return s.station->latitude(); },
+                               "degrees, north positive, as the module forms it")
+        .def_property_readonly("longitude", [](const PyStation& s) { return s.station->longitude(); },
+                               "degrees, east positive, as the module forms it")
+        .def_property_readonly("zone", [](const PyStation& s) { return text_or_none(s.station->zone); })
+        .def_property_readonly("units", [](const PyStation& s) { return text(s.station->units); })
+        .def_property_readonly("datum", [](const PyStation& s) { return text_or_none(s.station->datum); })
+        .def_property_readonly("kind",
+                               [](const PyStation& s) { return s.station->is_offset() ? "offset" : "reference"; })
+        .def_property_readonly("reference",
+                               [](const PyStation& s) {
+                                   return s.station->is_offset() ? std::optional<std::string>(s.station->reference_key)
+                                                                 : std::nullopt;
+                               },
+                               "an offset station's reference station, as its source names it")
+        .def_property_readonly("mean_level",
+                               [](const PyStation& s) {
+                                   return s.station->is_offset() ? std::nullopt
+                                                                 : std::optional<float>(s.station->mean_level);
+                               })
+        .def_property_readonly("amplitudes",
+                               [](const PyStation& s) {
+                                   return float_array(s.station->amplitude.data(), s.station->amplitude.size());
+                               },
+                               "the module's 60 amplitudes, in its constituent order")
+        .def_property_readonly("phase_lags",
+                               [](const PyStation& s) {
+                                   return float_array(s.station->phase_lag.data(), s.station->phase_lag.size());
+                               },
+                               "the module's 60 local phase lags, degrees")
+        .def("__repr__", &station_repr)
+        .def(py::pickle(
+            [](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units); },
+            [](const py::tuple& t) {
+                if (t.size() != 3) raise(PyExc_ValueError, "not a pickled Station");
+                const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
+                const auto units = t[2].cast<std::string>();
+                const std::optional<std::string> u = units.empty() ? std::nullopt : std::optional<std::string>(units);
+                return source == "file" ? from_file(key, u) : lookup(key, u);
+            }));
+
+    m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
+          py::arg("step"));
+    m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
+    m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"),
+          py::arg("to_second"));
+    m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));
+    m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));
+    m.def("check_zone", [](const std::string& zone) { zone_named(zone); }, py::arg("zone"));
+    m.def("stations", &stations, py::arg("text"), py::arg("near"));
+}

@@ -1,0 +1,61 @@
+"""The package and the command-line host give the same local days: the
+same floats, instants and events, from the same host library."""
+from datetime import date, datetime, timedelta, timezone
+
+import numpy as np
+import pytest
+
+import ebbon
+from conftest import TOP
+
+APRA = str(TOP / "examples" / "apra-harbor.toml")
+
+# (station, local date, zone or None for the station's own, minutes in the day)
+CASES = [
+    ("9447130", "2024-03-10", None, 1380),           # clocks forward in Seattle
+    ("9447130", "2024-11-03", None, 1500),           # clocks back
+    ("9447110", "2024-11-03", None, 1500),           # offset station, one correction
+    ("9447029", "2024-03-10", None, 1380),           # offset station, interpolated
+    ("9447130", "2024-06-21", "+09:00", 1440),       # the module's own day
+    (APRA, "2024-01-15", "Asia/Kathmandu", 1440),    # a station file, at +05:45
+]
+
+
+def station(key):
+    return ebbon.Station.from_file(key) if key.endswith(".toml") else ebbon.Station.lookup(key)
+
+
+@pytest.mark.parametrize("key,day,zone,minutes", CASES)
+def test_local_day_as_the_cli_gives_it(cli, key, day, zone, minutes):
+    want = cli("day", "--station", key, "--date", day, "--step", "1", "--format", "json",
+               *(["--zone", zone] if zone else []))
+    st = station(key)
+    first = date.fromisoformat(day)
+    times, heights = ebbon.predict(st, first, first + timedelta(days=1), zone=zone)
+
+    assert want["minutes"] == minutes == len(heights)
+    want_heights = np.array(want["heights"], dtype=np.float32)
+    assert heights.tobytes() == want_heights.tobytes(), \
+        [(i, f"{g:.17g}", f"{w:.17g}") for i, (g, w) in enumerate(zip(heights, want_heights)) if g != w][:5]
+    start = datetime.fromisoformat(want["start"]).astimezone(timezone.utc).replace(tzinfo=None)
+    assert times[0] == np.datetime64(start, "m")
+
+    got_extremes = [(e.instant.isoformat(), e.kind, np.float32(e.height))
+                    for e in ebbon.extremes(st, first, first + timedelta(days=1), zone=zone)]
+    assert got_extremes == [(e["at"], e["kind"], np.float32(e["height"])) for e in want["extremes"]]
+    got_sun = [(e.instant.isoformat(), e.kind)
+               for e in ebbon.sun_events(st, first, first + timedelta(days=1), zone=zone)]
+    assert got_sun == [(e["at"], e["event"]) for e in want["sun_events"]]
+
+
+@pytest.mark.parametrize("key,day", [("9447130", "2024-06-21"), ("9447130", "2024-03-10"), (APRA, "2024-01-15")])
+def test_module_day_is_the_cli_day_at_utc_plus_9(cli, key, day):
+    want = cli("day", "--station", key, "--date", day, "--step", "1", "--format", "json", "--zone", "+09:00")
+    got = ebbon.day(station(key), date.fromisoformat(day))
+    assert got.heights.tobytes() == np.array(want["heights"], dtype=np.float32).tobytes()
+    # The module's sunrise and sunset, as whole seconds, are among the
+    # day's events (it reports the later of two of a kind).
+    for kind, minutes in (("sunrise", got.sunrise), ("sunset", got.sunset)):
+        seconds = round(float(minutes) * 60)
+        clock = f"{seconds // 3600:02}:{seconds // 60 % 60:02}:{seconds % 60:02}"
+        assert clock in [e["time"] for e in want["sun_events"] if e["event"] == kind]
