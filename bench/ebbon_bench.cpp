@@ -52,15 +52,32 @@ void call_ebbon() {
     ebbon(&d.date, &d.station, d.amplitudes, d.phase_lags, d.heights);
 }
 
+// The tide tables of the benchmark's day, as the export forms them.
+const eb::tide_day& tide() {
+    static const eb::tide_day t = [] {
+        const station_day& d = day();
+        eb::tide_day r;
+        for (int i = 0; i < eb::constituent_count; ++i) {
+            r.amplitude[i] = static_cast<double>(d.amplitudes[i]);
+            r.phase_lag[i] = static_cast<double>(d.phase_lags[i]);
+        }
+        r.station_longitude = static_cast<double>(d.station.lon_deg) + static_cast<double>(d.station.lon_min) / 60.0;
+        const int32_t day_number = 31 + 29;
+        eb::equilibrium_arguments(r, &d.date.year, &day_number);
+        return r;
+    }();
+    return t;
+}
+
 // The 86,400 angles of the day, in the synthesis's order.
 const std::vector<double>& day_angles() {
     static const std::vector<double> xs = [] {
-        call_ebbon();
+        const eb::tide_day& td = tide();
         std::vector<double> v;
         for (int m = 0; m < EBBON_MINUTES; ++m) {
             const double t = eb::minute_hours.hours[m];
             for (int i = 0; i < eb::constituent_count; ++i) {
-                v.push_back(((eb::speed[i] * t + eb::phase_arg[i]) - eb::phase_lag[i]) *
+                v.push_back(((eb::speed[i] * t + td.phase_arg[i]) - td.phase_lag[i]) *
                             eb::tide_deg_to_rad);
             }
         }
@@ -102,17 +119,17 @@ void bm_cos_std(benchmark::State& state) {
 
 void bm_synthesis(benchmark::State& state, eb::cos_path path) {
     force(state, path);
-    call_ebbon();
+    const eb::tide_day& td = tide();
     for (auto _ : state) {
-        eb::synthesize_heights(50.0, day().heights);
+        eb::synthesize_heights(td, 50.0, day().heights);
         benchmark::ClobberMemory();
     }
 }
 
 void bm_synthesis_std(benchmark::State& state) {
-    call_ebbon();
+    const eb::tide_day& td = tide();
     for (auto _ : state) {
-        eb::synthesize_plain<platform_cos>(50.0, day().heights);
+        eb::synthesize_plain<platform_cos>(td, 50.0, day().heights);
         benchmark::ClobberMemory();
     }
 }

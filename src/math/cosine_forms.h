@@ -8,13 +8,15 @@
 
 namespace eb {
 
+struct tide_day;
+
 void cos_array_sse2(const double* x, double* y, int n);
 void cos_array_avx2(const double* x, double* y, int n);
 void cos_array_avx512(const double* x, double* y, int n);
 
-void synthesize_heights_sse2(double mean_level, float* heights);
-void synthesize_heights_avx2(double mean_level, float* heights);
-void synthesize_heights_avx512(double mean_level, float* heights);
+void synthesize_heights_sse2(const tide_day& day, double mean_level, float* heights);
+void synthesize_heights_avx2(const tide_day& day, double mean_level, float* heights);
+void synthesize_heights_avx512(const tide_day& day, double mean_level, float* heights);
 
 }  // namespace eb
 

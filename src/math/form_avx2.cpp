@@ -7,8 +7,8 @@ namespace eb {
 
 void cos_array_avx2(const double* x, double* y, int n) { cos_array_lanes<__m256d>(x, y, n); }
 
-void synthesize_heights_avx2(double mean_level, float* heights) {
-    synthesize_lanes<__m256d>(mean_level, heights);
+void synthesize_heights_avx2(const tide_day& day, double mean_level, float* heights) {
+    synthesize_lanes<__m256d>(day, mean_level, heights);
 }
 
 }  // namespace eb

@@ -7,8 +7,8 @@ namespace eb {
 
 void cos_array_avx512(const double* x, double* y, int n) { cos_array_lanes<__m512d>(x, y, n); }
 
-void synthesize_heights_avx512(double mean_level, float* heights) {
-    synthesize_lanes<__m512d>(mean_level, heights);
+void synthesize_heights_avx512(const tide_day& day, double mean_level, float* heights) {
+    synthesize_lanes<__m512d>(day, mean_level, heights);
 }
 
 }  // namespace eb

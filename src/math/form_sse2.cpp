@@ -17,8 +17,8 @@ typedef __m128d sse2_lanes;  // 8 registers on 32-bit x86: one at a time
 
 void cos_array_sse2(const double* x, double* y, int n) { cos_array_lanes<sse2_lanes>(x, y, n); }
 
-void synthesize_heights_sse2(double mean_level, float* heights) {
-    synthesize_lanes<sse2_lanes>(mean_level, heights);
+void synthesize_heights_sse2(const tide_day& day, double mean_level, float* heights) {
+    synthesize_lanes<sse2_lanes>(day, mean_level, heights);
 }
 
 }  // namespace eb

@@ -96,14 +96,18 @@ calendar_time day_fraction_to_clock(double fraction);
 void sun_clock_times(const ebbon_date *date, double latitude, double longitude,
                      sun_clock *sunrise, sun_clock *sunset);
 float clock_minutes(sun_clock clock);
-void sun_times(const int32_t *year, const int32_t *month, const int32_t *day,
+
+// The sun's day: the date searched and the two clocks found, owned by the
+// caller of the search (the entry keeps it on its stack).
+struct sun_day {
+    ebbon_date sun_date;
+    sun_clock sunrise_clock;
+    sun_clock sunset_clock;
+};
+
+void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day,
                const double *latitude, const double *longitude,
                float *sunrise, float *sunset);
-
-// Module-level records of the last call of sun_times or of the entry.
-extern ebbon_date sun_date;
-extern sun_clock sunrise_clock;
-extern sun_clock sunset_clock;
 
 }  // namespace eb
 

@@ -5,10 +5,6 @@
 
 namespace eb {
 
-ebbon_date sun_date;
-sun_clock sunrise_clock;
-sun_clock sunset_clock;
-
 // Zone time of the whole module: nine hours east of UT.
 constexpr double zone_offset_hours = 9.0;
 
@@ -49,18 +45,19 @@ float clock_minutes(sun_clock clock) {
 
 // sun_times - sunrise and sunset in minutes after local midnight.
 //
+//   sun                  out: the date searched and the two clocks
 //   year, month, day     civil date of the local day
 //   latitude, longitude  degrees, north and east positive
 //   sunrise, sunset      out: minutes after midnight, -1440 if none
-void sun_times(const int32_t *year, const int32_t *month, const int32_t *day,
+void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day,
                const double *latitude, const double *longitude,
                float *sunrise, float *sunset) {
-    sun_date.year = *year;
-    sun_date.month = *month;
-    sun_date.day = *day;
-    sun_clock_times(&sun_date, *latitude, *longitude, &sunrise_clock, &sunset_clock);
-    *sunrise = clock_minutes(sunrise_clock);
-    *sunset = clock_minutes(sunset_clock);
+    sun.sun_date.year = *year;
+    sun.sun_date.month = *month;
+    sun.sun_date.day = *day;
+    sun_clock_times(&sun.sun_date, *latitude, *longitude, &sun.sunrise_clock, &sun.sunset_clock);
+    *sunrise = clock_minutes(sun.sunrise_clock);
+    *sunset = clock_minutes(sun.sunset_clock);
 }
 
 }  // namespace eb

@@ -31,9 +31,6 @@ const double basic_node_coef[7][8] = {
     {      0.0,   -0.38,    0.19,   -0.07,   -0.19,   -0.57,     0.0,   -0.04},  // c6  sin 3N (u, deg)
 };
 
-double basic_node_f[basic_count];
-double basic_node_u[basic_count];
-
 // Radians per degree for 3N: three times tide_deg_to_rad, rounded once.
 constexpr double tide_3deg_to_rad = 0.05235987756666667;
 
@@ -58,11 +55,14 @@ astro_arguments astronomical_arguments(int32_t year, int32_t day_number) {
 }
 
 // basic_node_factors - f and u of Mm, Mf, O1, K1, J1, OO1, M2, K2, L2, M1
-// into basic_node_f and basic_node_u (u in degrees).
+// into day.basic_node_f and day.basic_node_u (u in degrees).
 //
-//   n  longitude of the moon's node, degrees
-//   p  longitude of the lunar perigee, degrees
-void basic_node_factors(double n, double p) {
+//   day  the station-day written
+//   n    longitude of the moon's node, degrees
+//   p    longitude of the lunar perigee, degrees
+void basic_node_factors(tide_day &day, double n, double p) {
+    double *basic_node_f = day.basic_node_f;
+    double *basic_node_u = day.basic_node_u;
     const double k = tide_deg_to_rad;
     const double a1 = n * k;
     const double a2 = (n + n) * k;
@@ -103,20 +103,19 @@ void basic_node_factors(double n, double p) {
     }
 }
 
-// equilibrium_arguments - the day's nodal factors and phase arguments.
+// equilibrium_arguments - the day's nodal factors and phase arguments: the
+// astronomical arguments, the basic nodal factors, those of every
+// constituent and the phase arguments at local midnight, in this order.
 //
+//   day         the station-day: reads station_longitude; writes
+//               basic_node_f, basic_node_u, node_f, node_u and phase_arg
 //   year        pointer to the calendar year (read once)
 //   day_number  pointer to the 0-based day of the year (read once)
-//
-// Writes basic_node_f, basic_node_u, node_f, node_u and phase_arg.  Reads the
-// station longitude and the speeds from station_longitude and speed as the
-// last call left them; computes neither.  The daily entry performs the same
-// stages itself with its own longitude.
-void equilibrium_arguments(const int32_t *year, const int32_t *day_number) {
+void equilibrium_arguments(tide_day &day, const int32_t *year, const int32_t *day_number) {
     const astro_arguments a = astronomical_arguments(*year, *day_number);
-    basic_node_factors(a.n, a.p);
-    assign_node_factors();
-    phase_arguments(a.s, a.h, a.p, station_longitude);
+    basic_node_factors(day, a.n, a.p);
+    assign_node_factors(day);
+    phase_arguments(day, a.s, a.h, a.p);
 }
 
 }  // namespace eb

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "sun/sun.h"
+#include "support/station_day.h"
 
 namespace {
 
@@ -18,17 +19,17 @@ struct clock_case {
     int32_t year, month, day;
     double latitude, longitude;  // degrees
     eb::sun_clock rise, set;     // zone time UTC+9
-    float rise_minutes, set_minutes;
+    float rise_minutes, set_minutes;  // float(60 h + m) + float(s) / 60, exactly
 };
 
 const clock_case known_days[] = {
-    {"equator, March equinox", 2013, 3, 20, 0.0, 135.0, {6, 4, 1}, {18, 11, 4}, 364.01666f, 1091.0667f},
-    {"35 N, December solstice", 2013, 12, 21, 35.0, 135.0, {7, 3, 37}, {16, 52, 27}, 423.61667f, 1012.45f},
+    {"equator, March equinox", 2013, 3, 20, 0.0, 135.0, {6, 4, 1}, {18, 11, 4}, 0x1.6c0444p+8f, 0x1.10c444p+10f},
+    {"35 N, December solstice", 2013, 12, 21, 35.0, 135.0, {7, 3, 37}, {16, 52, 27}, 0x1.a79ddep+8f, 0x1.fa399ap+9f},
     {"70 N, midnight sun", 2013, 6, 21, 70.0, 135.0, {-24, 0, 0}, {-24, 0, 0}, -1440.0f, -1440.0f},
     {"70 N, polar night", 2013, 12, 21, 70.0, 135.0, {-24, 0, 0}, {-24, 0, 0}, -1440.0f, -1440.0f},
-    {"67 N, rise without set", 2013, 6, 1, 67.0, 135.0, {0, 19, 55}, {-24, 0, 0}, 19.916666f, -1440.0f},
-    {"60 N at 0 E, set before rise", 2013, 3, 20, 60.0, 0.0, {15, 0, 52}, {3, 12, 57}, 900.86667f, 192.95f},
-    {"equator at 135 W, two rises", 2013, 4, 2, 0.0, -135.0, {23, 59, 54}, {12, 7, 16}, 1439.9f, 727.26666f},
+    {"67 N, rise without set", 2013, 6, 1, 67.0, 135.0, {0, 19, 55}, {-24, 0, 0}, 0x1.3eaaaap+4f, -1440.0f},
+    {"60 N at 0 E, set before rise", 2013, 3, 20, 60.0, 0.0, {15, 0, 52}, {3, 12, 57}, 0x1.c26eeep+9f, 0x1.81e666p+7f},
+    {"equator at 135 W, two rises", 2013, 4, 2, 0.0, -135.0, {23, 59, 54}, {12, 7, 16}, 0x1.67f99ap+10f, 0x1.6ba222p+9f},
 };
 
 void expect_clock(const eb::sun_clock &got, const eb::sun_clock &want, const char *what,
@@ -53,11 +54,17 @@ TEST(sun_clock_times, known_days) {
 TEST(sun_times, minutes_after_midnight) {
     for (const clock_case &c : known_days) {
         float rise = 0.0f, set = 0.0f;
-        eb::sun_times(&c.year, &c.month, &c.day, &c.latitude, &c.longitude, &rise, &set);
-        EXPECT_NEAR(rise, c.rise_minutes, 2e-4) << c.label;
-        EXPECT_NEAR(set, c.set_minutes, 2e-4) << c.label;
-        EXPECT_EQ(eb::sun_date.year, c.year);
-        EXPECT_EQ(eb::sun_date.day, c.day);
+        eb::sun_day sun{};
+        eb::sun_times(sun, &c.year, &c.month, &c.day, &c.latitude, &c.longitude, &rise, &set);
+        EXPECT_EQ(test_support::float_bits(rise), test_support::float_bits(c.rise_minutes))
+            << c.label << ": got " << std::hexfloat << rise << " want " << c.rise_minutes;
+        EXPECT_EQ(test_support::float_bits(set), test_support::float_bits(c.set_minutes))
+            << c.label << ": got " << std::hexfloat << set << " want " << c.set_minutes;
+        EXPECT_EQ(sun.sun_date.year, c.year);
+        EXPECT_EQ(sun.sun_date.month, c.month);
+        EXPECT_EQ(sun.sun_date.day, c.day);
+        expect_clock(sun.sunrise_clock, c.rise, "sunrise", c.label);
+        expect_clock(sun.sunset_clock, c.set, "sunset", c.label);
     }
 }
 
@@ -97,8 +104,9 @@ TEST(sun_times, no_jump_at_leap_day_or_year_end) {
     for (const auto &p : pairs) {
         const double lat = 35.0, lon = 135.0;
         float r1, s1, r2, s2;
-        eb::sun_times(&p.y1, &p.m1, &p.d1, &lat, &lon, &r1, &s1);
-        eb::sun_times(&p.y2, &p.m2, &p.d2, &lat, &lon, &r2, &s2);
+        eb::sun_day sun;
+        eb::sun_times(sun, &p.y1, &p.m1, &p.d1, &lat, &lon, &r1, &s1);
+        eb::sun_times(sun, &p.y2, &p.m2, &p.d2, &lat, &lon, &r2, &s2);
         EXPECT_LT(std::fabs(r2 - r1), 1.5f) << p.y1 << "-" << p.m1 << "-" << p.d1;
         EXPECT_LT(std::fabs(s2 - s1), 1.5f) << p.y1 << "-" << p.m1 << "-" << p.d1;
     }
