@@ -1,9 +1,9 @@
 // ebbon_bench.cpp - speed of the module's cosine and of one call, as ratios
 // against plain references in the same process:
-//   cos/<path>, cos/std           86,400 cosines of one day's angles
-//   synthesis/<path>              the daily synthesis with each cosine form
+//   cos/<form>, cos/std           86,400 cosines of one day's angles
+//   synthesis/<form>              the daily synthesis with each cosine form
 //   synthesis/std_cos             the plain synthesis with the platform cos
-//   ebbon/<path>                  one full call of the export
+//   ebbon/<form>                  one full call of the export
 //   sun_search                    sunrise and sunset alone
 // Each benchmark runs in several repetitions, interleaved at random with
 // the others, so that a noisy machine slows all alike; the table after the
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ebbon.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 #include "sun/sun.h"
 #include "tide/synthesis_lanes.h"
@@ -88,14 +89,14 @@ const std::vector<double>& day_angles() {
 
 double platform_cos(double x) { return std::cos(x); }
 
-void force(benchmark::State& state, eb::cos_path path) {
-    if (!eb::cos_force_path(path)) {
-        state.SkipWithError("path not available on this machine");
+void force(benchmark::State& state, eb::form_id form) {
+    if (!eb::force_form(form)) {
+        state.SkipWithError("form not available on this machine");
     }
 }
 
-void bm_cos(benchmark::State& state, eb::cos_path path) {
-    force(state, path);
+void bm_cos(benchmark::State& state, eb::form_id form) {
+    force(state, form);
     const std::vector<double>& xs = day_angles();
     std::vector<double> ys(xs.size());
     for (auto _ : state) {
@@ -117,8 +118,8 @@ void bm_cos_std(benchmark::State& state) {
     }
 }
 
-void bm_synthesis(benchmark::State& state, eb::cos_path path) {
-    force(state, path);
+void bm_synthesis(benchmark::State& state, eb::form_id form) {
+    force(state, form);
     const eb::tide_day& td = tide();
     for (auto _ : state) {
         eb::synthesize_heights(td, 50.0, day().heights);
@@ -134,8 +135,8 @@ void bm_synthesis_std(benchmark::State& state) {
     }
 }
 
-void bm_ebbon(benchmark::State& state, eb::cos_path path) {
-    force(state, path);
+void bm_ebbon(benchmark::State& state, eb::form_id form) {
+    force(state, form);
     for (auto _ : state) {
         call_ebbon();
         benchmark::ClobberMemory();
@@ -208,12 +209,12 @@ void add(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int p = 0; p < eb::cos_path_count; ++p) {
-        const auto path = static_cast<eb::cos_path>(p);
-        const std::string name = eb::cos_path_name(path);
-        add(benchmark::RegisterBenchmark(("cos/" + name).c_str(), bm_cos, path));
-        add(benchmark::RegisterBenchmark(("synthesis/" + name).c_str(), bm_synthesis, path));
-        add(benchmark::RegisterBenchmark(("ebbon/" + name).c_str(), bm_ebbon, path));
+    for (int p = 0; p < eb::form_count; ++p) {
+        const auto form = static_cast<eb::form_id>(p);
+        const std::string name = eb::form_name(form);
+        add(benchmark::RegisterBenchmark(("cos/" + name).c_str(), bm_cos, form));
+        add(benchmark::RegisterBenchmark(("synthesis/" + name).c_str(), bm_synthesis, form));
+        add(benchmark::RegisterBenchmark(("ebbon/" + name).c_str(), bm_ebbon, form));
     }
     add(benchmark::RegisterBenchmark("cos/std", bm_cos_std));
     add(benchmark::RegisterBenchmark("synthesis/std_cos", bm_synthesis_std));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "entry/entry.h"
+#include "forms/forms.h"
 #include "sun/sun.h"
 #include "tide/tide.h"
 

@@ -1,4 +1,5 @@
-// cosine_large.cpp - the scalar cosine and its reduction of large arguments.
+// cosine_large.cpp - the cosine's large branch: the reduction of large
+// arguments and the cosine of the arguments the medium branch leaves.
 //
 // reduce_large() is the Payne-Hanek reduction described in cosine_parts.h,
 // done in 32-bit integer pieces so that it gives the same bits on 32- and
@@ -170,7 +171,7 @@ reduced_arg reduce_large(double ax) {
     return r;
 }
 
-double cos_slow(double x) {
+double cos_large(double x) {
     const double ax = abs_lanes(x);
     if (!(ax <= 1.7976931348623157e308)) {
         return x - x;  // NaN for NaN and for +-infinity
@@ -183,7 +184,5 @@ double cos_slow(double x) {
     const reduced_arg r = reduce_large(ax);
     return cos_reduced(r.hi, r.lo, r.hi * r.hi, static_cast<uint64_t>(r.quadrant));
 }
-
-double cos_kernel(double x) { return cos_lanes(x); }
 
 }  // namespace eb

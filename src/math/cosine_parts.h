@@ -119,9 +119,9 @@ struct reduced_arg {
 };
 reduced_arg reduce_large(double ax);
 
-// cos(x) where the medium reduction does not hold: Payne-Hanek for finite
-// x, NaN for NaN and +-infinity.
-double cos_slow(double x);
+// cos(x) where the medium branch does not hold (the large branch,
+// cosine_large.cpp): Payne-Hanek for finite x, NaN for NaN and +-infinity.
+double cos_large(double x);
 
 }  // namespace eb
 

@@ -61,8 +61,6 @@ astro_arguments astronomical_arguments(int32_t year, int32_t day_number) {
 //   n    longitude of the moon's node, degrees
 //   p    longitude of the lunar perigee, degrees
 void basic_node_factors(tide_day &day, double n, double p) {
-    double *basic_node_f = day.basic_node_f;
-    double *basic_node_u = day.basic_node_u;
     const double k = tide_deg_to_rad;
     const double a1 = n * k;
     const double a2 = (n + n) * k;
@@ -73,8 +71,8 @@ void basic_node_factors(tide_day &day, double n, double p) {
 
     for (int j = 0; j < 8; ++j) {
         const double (&c)[7][8] = basic_node_coef;
-        basic_node_f[j] = ((c[0][j] + c[1][j] * cos_n) + c[2][j] * cos_2n) + c[3][j] * cos_3n;
-        basic_node_u[j] = (c[4][j] * sin_n + c[5][j] * sin_2n) + c[6][j] * sin_3n;
+        day.basic_node_f[j] = ((c[0][j] + c[1][j] * cos_n) + c[2][j] * cos_2n) + c[3][j] * cos_3n;
+        day.basic_node_u[j] = (c[4][j] * sin_n + c[5][j] * sin_2n) + c[6][j] * sin_3n;
     }
 
     // L2: 2p, 2p - N and 2p - 2N formed in degrees as written.
@@ -87,8 +85,8 @@ void basic_node_factors(tide_day &day, double n, double p) {
     {
         const double c = (((1.0 - 0.2505 * cos_p2) - 0.1102 * cos_p2_n) - 0.0156 * cos_p2_2n) - 0.037 * cos_n;
         const double s = (((-0.2505 * sin_p2) - 0.1102 * sin_p2_n) - 0.0156 * sin_p2_2n) - 0.037 * sin_n;
-        basic_node_f[basic_l2] = std::sqrt(c * c + s * s);
-        basic_node_u[basic_l2] = std::atan2(s, c) / k;
+        day.basic_node_f[basic_l2] = std::sqrt(c * c + s * s);
+        day.basic_node_u[basic_l2] = std::atan2(s, c) / k;
     }
 
     // M1.
@@ -98,8 +96,8 @@ void basic_node_factors(tide_day &day, double n, double p) {
     {
         const double c = (cos_p + cos_p) + 0.4 * cos_pn;
         const double s = sin_p + 0.2 * sin_pn;
-        basic_node_f[basic_m1] = std::sqrt(c * c + s * s);
-        basic_node_u[basic_m1] = std::atan2(s, c) / k;
+        day.basic_node_f[basic_m1] = std::sqrt(c * c + s * s);
+        day.basic_node_u[basic_m1] = std::atan2(s, c) / k;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "common/zone.h"
 #include "math/cosine.h"
-#include "math/cosine_forms.h"
+#include "tide/synthesis_forms.h"
 #include "tide/synthesis_lanes.h"
 #include "tide/tide.h"
 
@@ -40,32 +40,28 @@ void phase_arguments(tide_day &day, double s, double h, double p) {
     }
 }
 
-// synthesize_heights - the 1440 heights of the local day.
+// synthesize_heights_scalar - the 1440 heights of the local day, one
+// minute at a time (the scalar form; forms/forms.h chooses the form).
 //
+//   day         the station-day's tables
 //   mean_level  Z0, height unit
 //   heights     out: 1440 floats, element 60*hour + minute
 //
 // The sums of synthesize_plain (synthesis_lanes.h) with the module's own
-// cosine, done by the widest form of it the processor runs (math/cosine.h):
-// the same bits on every path and every build.
+// cosine: the same bits as every other form on every build.  A reference
+// build for speed comparisons (EBBON_PLATFORM_COS) takes the platform's cos
+// instead and has this form alone.
 #if defined(EBBON_PLATFORM_COS)
 namespace {
 double platform_cos(double x) { return std::cos(x); }
 }  // namespace
 
-void synthesize_heights(const tide_day &day, double mean_level, float *heights) {
+void synthesize_heights_scalar(const tide_day &day, double mean_level, float *heights) {
     synthesize_plain<platform_cos>(day, mean_level, heights);
 }
 #else
-void synthesize_heights(const tide_day &day, double mean_level, float *heights) {
-    switch (cos_active_path()) {
-#if defined(EBBON_COS_FORMS)
-        case cos_path_avx512: synthesize_heights_avx512(day, mean_level, heights); return;
-        case cos_path_avx2: synthesize_heights_avx2(day, mean_level, heights); return;
-        case cos_path_sse2: synthesize_heights_sse2(day, mean_level, heights); return;
-#endif
-        default: synthesize_plain<cos_kernel>(day, mean_level, heights); return;
-    }
+void synthesize_heights_scalar(const tide_day &day, double mean_level, float *heights) {
+    synthesize_plain<cos_kernel>(day, mean_level, heights);
 }
 #endif
 

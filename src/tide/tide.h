@@ -78,7 +78,6 @@ void basic_node_factors(tide_day &day, double n, double p);
 void assign_node_factors(tide_day &day);
 void phase_arguments(tide_day &day, double s, double h, double p);
 void equilibrium_arguments(tide_day &day, const int32_t *year, const int32_t *day_number);
-void synthesize_heights(const tide_day &day, double mean_level, float *heights);
 
 }  // namespace eb
 

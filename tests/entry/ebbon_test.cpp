@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ebbon.h"
+#include "forms/forms.h"
 #include "sun/sun.h"
 #include "support/station_day.h"
 #include "tide/tide.h"

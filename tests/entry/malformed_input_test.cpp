@@ -16,6 +16,7 @@
 
 #include "common/int32_ops.h"
 #include "ebbon.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 #include "sun/sun.h"
 #include "tide/tide.h"
@@ -369,14 +370,14 @@ TEST(malformed_input, nan_payloads_are_not_part_of_the_result) {
     uint32_t payloads[2] = {0xffff4060u, 0xffffffffu};
     std::memcpy(&h.amplitudes[51], &payloads[0], sizeof(float));
     std::memcpy(&h.amplitudes[52], &payloads[1], sizeof(float));
-    const eb::cos_path chosen = eb::cos_active_path();
-    for (int p = 0; p < eb::cos_path_count; ++p) {
-        const eb::cos_path path = static_cast<eb::cos_path>(p);
-        if (!eb::cos_force_path(path)) continue;
+    const eb::form_id chosen = eb::active_form();
+    for (int p = 0; p < eb::form_count; ++p) {
+        const eb::form_id form = static_cast<eb::form_id>(p);
+        if (!eb::force_form(form)) continue;
         const outcome o = predict({2013, 12, 21}, osaka_bay, h);
-        eb::cos_force_path(chosen);
+        eb::force_form(chosen);
         for (int m = 0; m < 1440; ++m) {
-            ASSERT_TRUE(std::isnan(o.heights[m])) << eb::cos_path_name(path) << " minute " << m;
+            ASSERT_TRUE(std::isnan(o.heights[m])) << eb::form_name(form) << " minute " << m;
         }
     }
 }

@@ -106,7 +106,7 @@ std::vector<double> multiples_of_half_pi(long first, long step, long limit, doub
     return xs;
 }
 
-TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
+TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
     using namespace cosine_inputs;
     accuracy total;
     // The synthesis: angles of a few thousand radians either side of zero,
@@ -149,7 +149,7 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
 // the stated bounds of 2^-76 relative for |x| < 4096 and 2^-68 up to 2^20.
 // A wrong constant or a step that is not exact shows here long before it
 // moves a cosine by a visible fraction of an ulp.
-TEST(CosineReduction, MediumRemainderWithinBound) {
+TEST(cosine_reduction, medium_remainder_within_bound) {
     using namespace cosine_inputs;
     struct argument_set {
         const char* name;
@@ -202,7 +202,7 @@ TEST(CosineReduction, MediumRemainderWithinBound) {
     mpfr_clears(exact, sum, err, static_cast<mpfr_ptr>(nullptr));
 }
 
-TEST(CosineAccuracy, NanAndInfinityGiveNan) {
+TEST(cosine_accuracy, nan_and_infinity_give_nan) {
     const double cases[] = {std::nan(""), -std::nan(""), std::nan("0x1234"), HUGE_VAL, -HUGE_VAL};
     for (double x : cases) {
         EXPECT_TRUE(std::isnan(eb::cos_kernel(x))) << "x = " << x;
@@ -213,7 +213,7 @@ TEST(CosineAccuracy, NanAndInfinityGiveNan) {
 }
 
 // pi/2 and 2/pi as the reduction uses them, against MPFR.
-TEST(CosineConstants, ReductionConstantsMatchMpfr) {
+TEST(cosine_constants, reduction_constants_match_mpfr) {
     mpfr_t half_pi, sum, d;
     mpfr_inits2(400, half_pi, sum, d, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(half_pi, MPFR_RNDN);
@@ -244,7 +244,7 @@ TEST(CosineConstants, ReductionConstantsMatchMpfr) {
     mpfr_clears(half_pi, sum, d, static_cast<mpfr_ptr>(nullptr));
 }
 
-TEST(CosineConstants, TwoOverPiBitsMatchMpfr) {
+TEST(cosine_constants, two_over_pi_bits_match_mpfr) {
     // floor(2/pi * 2^(32 * words)), taken apart into 32-bit words.
     const int nbits = 32 * eb::two_over_pi_words;
     mpfr_t v;
