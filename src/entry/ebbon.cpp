@@ -76,10 +76,8 @@ ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
     std::memcpy(heights, heights_out, sizeof heights_out);
 
     sun_day sun;
-    sun.sun_date.year = year;
-    sun.sun_date.month = month;
-    sun.sun_date.day = day;
-    sun_clock_times(&sun.sun_date, latitude, longitude, &sun.sunrise_clock, &sun.sunset_clock);
+    sun.sun_date = civil_date{year, month, day};
+    sun_clock_times(sun, latitude, longitude);
     const float sunrise = clock_minutes(sun.sunrise_clock);
     const float sunset = clock_minutes(sun.sunset_clock);
     std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunrise), &sunrise,

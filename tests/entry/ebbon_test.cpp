@@ -10,7 +10,7 @@
 #include "ebbon.h"
 #include "forms/forms.h"
 #include "sun/sun.h"
-#include "support/station_day.h"
+#include "support/module_test.h"
 #include "tide/tide.h"
 
 using test_support::float_bits;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ebbon.h"
-#include "support/station_day.h"
+#include "support/module_test.h"
 
 namespace {
 

@@ -16,17 +16,14 @@
 
 #include "forms/forms.h"
 #include "math/cosine.h"
+#include "support/module_test.h"
 
 namespace {
 
 constexpr int max_doubles = 64;
 constexpr int max_offset = 7;
 
-uint64_t double_bits(double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-}
+using test_support::double_bits;
 
 [[noreturn]] void fail(const char *what, double x, double got, double want) {
     std::fprintf(stderr,

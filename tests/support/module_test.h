@@ -1,13 +1,14 @@
-// station_day.h - what the module's tests share: the bit patterns of floats
+// module_test.h - what the module's tests share: the bit patterns of floats
 // and doubles, one station-day with every constituent present, and the
 // hourly scan of the sun search.
-#ifndef EBBON_TESTS_SUPPORT_STATION_DAY_H
-#define EBBON_TESTS_SUPPORT_STATION_DAY_H
+#ifndef EBBON_TESTS_SUPPORT_MODULE_TEST_H
+#define EBBON_TESTS_SUPPORT_MODULE_TEST_H
 
 #include <cstdint>
 #include <cstring>
 
 #include "ebbon.h"
+#include "sun/sun.h"
 
 namespace test_support {
 
@@ -50,6 +51,25 @@ struct full_day {
     full_day() { fill_every_constituent(amplitudes, phase_lags); }
     void run() { ebbon(&date, &station, amplitudes, phase_lags, heights); }
 };
+
+// The search for sunrise and sunset at a position in degrees, in the
+// module's zone, with its radians formed as the module forms them.
+inline eb::sun_search sunrise_search(eb::civil_date date, double latitude_deg, double longitude_deg,
+                                     double zone = 9.0) {
+    return eb::make_sun_search(date, latitude_deg, longitude_deg, eb::sunrise_altitude_deg, zone);
+}
+
+// The hourly scan of a search without its shortcuts: for each of the 24
+// local hours, its UT ends x1 < x2 and both end values evaluated afresh,
+// handed to f(x1, f1, x2, f2) whether or not the hour holds a crossing.
+template <class F>
+void for_each_hour(const eb::sun_search &search, F f) {
+    for (int i = 0; i < 24; ++i) {
+        const double x1 = static_cast<double>(i) - search.zone;
+        const double x2 = static_cast<double>(i) - search.zone + 1.0;
+        f(x1, eb::altitude_offset(search, x1), x2, eb::altitude_offset(search, x2));
+    }
+}
 
 }  // namespace test_support
 
