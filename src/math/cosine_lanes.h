@@ -78,9 +78,11 @@ EB_LANES_INLINE V nearest_integer(V, V shifted) {
     return shifted - cos_round_shift;
 }
 
-// Per lane, whether the medium branch holds: |x| < 2^20 (the range) and
-// z = hi^2 >= 2^-36, i.e. |hi| >= 2^-18 (the remainder), both false for
-// NaN.  A bool for a double, a mask register for AVX-512, otherwise a
+// Per lane, whether the medium branch holds: |x| < 2^20 (the range, where
+// |n| < 2^20 keeps n*P1 exact) and z = hi^2 >= 2^-36, i.e. |hi| >= 2^-18
+// (the remainder, where |n|*2^-106 is below 2^-68 of it; no double below
+// 2^20 comes closer to a multiple of pi/2 than 2^-60.9, see
+// tests/math/cos_worst_cases.txt), both false for NaN.  A bool for a double, a mask register for AVX-512, otherwise a
 // vector of all-ones or all-zero lanes (GCC's vector comparisons).
 EB_LANES_INLINE bool medium_mask(double x, double z) {
     return (abs_lanes(x) < cos_medium_limit) & (z >= cos_min_square);
@@ -222,6 +224,10 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     const V w = 1.0 - hz;
     // cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
     // P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
+    // (1 - w) - z/2 is w's rounding error, exactly; P's error on
+    // |r| <= 0.7854 is below 2^-64.1 absolute.  z's rounding moves w by up
+    // to 0.25 ulp of the result, the small terms' rounding (their sum is
+    // below 0.02) by a few hundredths more; the final addition 0.5 ulp.
     const auto cos_poly = [&]() __attribute__((always_inline)) {
         const V c1 = coefficient<V>(cos_c1, row_c1), c2 = coefficient<V>(cos_c2, row_c2);
         const V c3 = coefficient<V>(cos_c3, row_c3), c4 = coefficient<V>(cos_c4, row_c4);
@@ -230,7 +236,10 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
         return w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
     };
     // sin(hi + lo) = hi + ((v S1 + lo (1 - z/2)) + (v z) Q(z)), v = hi^3,
-    // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.
+    // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.  The polynomial's error
+    // on |r| <= 0.7854 is below 2^-57.9 of sin(r) - r.  The small terms
+    // (below |hi|/6 together, z's rounding among them) round by about 0.3
+    // ulp of the result; the final addition 0.5 ulp.
     const auto sin_poly = [&]() __attribute__((always_inline)) {
         const V v = z * hi;
         const V s1 = coefficient<V>(sin_s1, row_s1), s2 = coefficient<V>(sin_s2, row_s2);
@@ -266,13 +275,12 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     }
 }
 
-// The medium reduction (cosine_parts.h, step 2) of every lane:
-// x = n*pi/2 + (hi + lo), z = hi^2, n the bits of the shifted product
-// (n mod 4 in the low bits, also for negative n).  a = x - n*P1 and
-// s = a - n*P2 are exact, hi + lo = s - (n*P3 + n*P4) exactly (fast
-// two-sum); cosine_parts.h gives the reasons and the error bound.  Every
-// step is odd in x (IEEE rounding is symmetric), so -x gives -hi, -lo, the
-// same z and the same cosine.  The result is valid where medium_mask holds.
+// The medium branch of the reduction (cosine_parts.h, step 2) of every
+// lane: x = n*pi/2 + (hi + lo), z = hi^2, n the bits of the shifted product
+// (n mod 4 in the low bits, also for negative n).  Every step is odd in x
+// (IEEE rounding is symmetric), so -x gives -hi, -lo, the same z and the
+// same cosine.  The result is valid where medium_mask holds; each line
+// carries what bounds it.
 template <class V>
 struct medium_reduction {
     V hi, lo, z;
@@ -282,11 +290,23 @@ struct medium_reduction {
 template <class V>
 EB_LANES_INLINE medium_reduction<V> reduce_medium(V x) {
     const V y = x * cos_two_over_pi;
+    // n in the low mantissa bits of y + 1.5*2^52; |n| < 2^20 for |x| < 2^20.
     const V shifted = y + cos_round_shift;
     const V fn = nearest_integer(y, shifted);
+    // n*P1 exact: at most 20 + 31 bits.  a exact (Sterbenz): n*P1 is within
+    // a factor 2 of x once n != 0.
     const V a = x - fn * cos_pio2_1;
+    // n*P2 exact (20 + 20 bits, a multiple of 2^-53); s exact: a and n*P2
+    // are whole multiples of 2^-53 (ulp(x) >= 2^-53 once n != 0), |s| < 1.
     const V s = a - fn * cos_pio2_2;
+    // n*P3 exact (20 + 33 bits); n*P4 and the sum round by at most
+    // |n|*2^-107 (|P3| < 2^-54).
     const V q = fn * cos_pio2_3 + fn * cos_pio2_4;
+    // Fast two-sum, exact (|s| >= |q|).  The remainder's bound:
+    // |hi + lo - (x - n*pi/2)| < |n|*2^-106, below 2^-68 relative where the
+    // branch is taken (|n| < 2^20, |hi| >= 2^-18) and below 2^-76 for the
+    // synthesis (|x| < 4096); tests/math/cosine_accuracy_test.cpp measures
+    // both.
     const V hi = s - q;
     const V lo = (s - hi) - q;
     return {hi, lo, hi * hi, __builtin_bit_cast(lane_bits<V>, shifted)};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -38,6 +39,18 @@ struct mpfr_ref {
     ~mpfr_ref() { mpfr_clears(x, exact, rounded, diff, static_cast<mpfr_ptr>(nullptr)); }
 };
 
+// |cos_kernel(x) - cos(x)| in ulp of cos(x), ulp = 2^(E-53) for cos(x) in
+// [2^(E-1), 2^E), cos(x) from MPFR at 160 bits.
+double ulp_error(mpfr_ref& m, double x) {
+    const double got = eb::cos_kernel(x);
+    mpfr_set_d(m.x, x, MPFR_RNDN);
+    mpfr_cos(m.exact, m.x, MPFR_RNDN);
+    mpfr_set_d(m.diff, got, MPFR_RNDN);
+    mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
+    mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
+    return std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
+}
+
 // Measures cos_kernel on every argument; reports each one beyond 1 ulp.
 accuracy measure(const std::vector<double>& xs, const char* set_name) {
     mpfr_ref m;
@@ -45,15 +58,9 @@ accuracy measure(const std::vector<double>& xs, const char* set_name) {
     int reported = 0;
     for (double x : xs) {
         const double got = eb::cos_kernel(x);
-        mpfr_set_d(m.x, x, MPFR_RNDN);
-        mpfr_cos(m.exact, m.x, MPFR_RNDN);
+        const double ulp = ulp_error(m, x);
         mpfr_cos(m.rounded, m.x, MPFR_RNDN);
         const double want = mpfr_get_d(m.rounded, MPFR_RNDN);
-        // |got - exact| / ulp, ulp = 2^(E-53) for exact in [2^(E-1), 2^E).
-        mpfr_set_d(m.diff, got, MPFR_RNDN);
-        mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
-        mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
-        const double ulp = std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
         ++a.count;
         if (std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)) {
             ++a.correctly_rounded;
@@ -139,9 +146,29 @@ TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
                 total.count, total.max_ulp, total.worst_x,
                 100.0 * total.correctly_rounded / total.count);
     EXPECT_LE(total.max_ulp, 1.0) << "worst x = " << std::hexfloat << total.worst_x;
+    // The largest error found by scanning (cos_worst_cases.txt) is 0.7982
+    // ulp; these sets include it and find none larger.
+    EXPECT_LT(total.max_ulp, 0.79825) << "worst x = " << std::hexfloat << total.worst_x;
     RecordProperty("max_ulp", std::to_string(total.max_ulp));
     RecordProperty("correctly_rounded_percent",
                    std::to_string(100.0 * total.correctly_rounded / total.count));
+}
+
+// The largest errors found by scanning, each as listed (0.7739 ulp at
+// 2435.528835022264 among them), within the rounding of the listed figure.
+TEST(cosine_accuracy, listed_largest_errors_are_as_measured) {
+    const std::vector<cosine_inputs::listed_error> listed = cosine_inputs::listed_errors();
+    ASSERT_GE(listed.size(), 9u) << "cannot read the error section of " << EBBON_COS_WORST_CASES;
+    mpfr_ref m;
+    double largest = 0.0;
+    for (const cosine_inputs::listed_error& e : listed) {
+        const double ulp = ulp_error(m, e.x);
+        EXPECT_NEAR(ulp, e.ulp, 0.00005) << "x = " << std::hexfloat << e.x << std::defaultfloat
+                                         << " (" << e.x << "): " << ulp << " ulp";
+        largest = std::max(largest, ulp);
+    }
+    std::printf("largest listed error %.4f ulp\n", largest);
+    EXPECT_NEAR(largest, 0.7982, 0.00005);
 }
 
 // The medium reduction alone: where it is taken, hi + lo against

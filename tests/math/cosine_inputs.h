@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +72,37 @@ inline std::vector<double> worst_cases() {
     }
     std::fclose(f);
     return xs;
+}
+
+// The second section of cos_worst_cases.txt: arguments with the kernel's
+// error at each, in ulp, as measured when they were found.
+struct listed_error {
+    double x;
+    double ulp;
+};
+
+inline std::vector<listed_error> listed_errors() {
+    std::vector<listed_error> out;
+    FILE* f = std::fopen(EBBON_COS_WORST_CASES, "r");
+    if (f == nullptr) {
+        return out;
+    }
+    char line[256];
+    bool in_section = false;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (line[0] == '#') {
+            in_section = in_section || std::string(line).find("error in ulp") != std::string::npos;
+            continue;
+        }
+        if (in_section && line[0] == '0') {
+            char* end = nullptr;
+            const double x = std::bit_cast<double>(static_cast<uint64_t>(std::strtoull(line, &end, 16)));
+            std::strtod(end, &end);  // the decimal form of x
+            out.push_back({x, std::strtod(end, nullptr)});
+        }
+    }
+    std::fclose(f);
+    return out;
 }
 
 inline void append(std::vector<double>& to, const std::vector<double>& from) {
