@@ -31,13 +31,15 @@
 //
 // The steps, in order: widen the harmonic constants; position, mean level
 // and station_longitude; the day of the year; the astronomical arguments and
-// basic nodal factors; the nodal factors of all constituents; the phase
-// arguments at local midnight; the heights; sunrise and sunset.  The speeds
-// are a table the compiler formed.  Every working table of the call is in
-// its own records on this call's stack (tide_day, sun_day), so calls from
-// any number of threads at once never meet.  The blocks are read and written by byte copies into and out of local
-// records, which is defined for a block at any address: hosts such as VBA
-// pass what they have.  The copies move the same bits as field accesses.
+// basic nodal factors, the nodal factors of all constituents and the phase
+// arguments at local midnight (equilibrium_arguments); the heights; sunrise
+// and sunset (sun_times).  The speeds are a table the compiler formed.
+// Every working table of the call is in its own records on this call's
+// stack (tide_day, sun_day), so calls from any number of threads at once
+// never meet.  The blocks are read and written by byte copies into and out
+// of local records, which is defined for a block at any address: hosts such
+// as VBA pass what they have.  The copies move the same bits as field
+// accesses.
 extern "C" EBBON_EXPORT void EBBON_CALL
 ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
       const float *phase_lags, float *heights) {
@@ -76,10 +78,8 @@ ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
     std::memcpy(heights, heights_out, sizeof heights_out);
 
     sun_day sun;
-    sun.sun_date = civil_date{year, month, day};
-    sun_clock_times(sun, latitude, longitude);
-    const float sunrise = clock_minutes(sun.sunrise_clock);
-    const float sunset = clock_minutes(sun.sunset_clock);
+    float sunrise, sunset;
+    sun_times(sun, &year, &month, &day, &latitude, &longitude, &sunrise, &sunset);
     std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunrise), &sunrise,
                 sizeof sunrise);
     std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunset), &sunset,
