@@ -26,21 +26,21 @@ struct form_entry {
     void (*synthesize_heights)(const tide_day &day, double mean_level, float *heights);
 };
 
+// A vector form's two entries, or none in a build without the vector forms.
 #if defined(EBBON_X86_FORMS)
-constexpr form_entry forms[form_count] = {
-    {"scalar", cos_array_scalar, synthesize_heights_scalar},
-    {"sse2", cos_array_sse2, synthesize_heights_sse2},
-    {"avx2", cos_array_avx2, synthesize_heights_avx2},
-    {"avx512", cos_array_avx512, synthesize_heights_avx512},
-};
+#define EB_VECTOR_FORM(f) cos_array_##f, synthesize_heights_##f
 #else
+#define EB_VECTOR_FORM(f) nullptr, nullptr
+#endif
+
 constexpr form_entry forms[form_count] = {
     {"scalar", cos_array_scalar, synthesize_heights_scalar},
-    {"sse2", nullptr, nullptr},
-    {"avx2", nullptr, nullptr},
-    {"avx512", nullptr, nullptr},
+    {"sse2", EB_VECTOR_FORM(sse2)},
+    {"avx2", EB_VECTOR_FORM(avx2)},
+    {"avx512", EB_VECTOR_FORM(avx512)},
 };
-#endif
+
+#undef EB_VECTOR_FORM
 
 #if defined(EBBON_X86_FORMS)
 // Extended control register 0: which register states the OS saves.

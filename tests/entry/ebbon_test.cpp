@@ -45,23 +45,19 @@ TEST(ebbon, position_is_degrees_plus_minutes_over_60) {
         {35.0f, 30.0f, 35.5f}, {-35.0f, -30.0f, -35.5f}, {-35.0f, 30.0f, -34.5f}, {134.0f, 60.0f, 135.0f},
     };
     for (const auto &c : cases) {
-        full_day split, whole;
-        split.station.lon_deg = c.deg;
-        split.station.lon_min = c.min;
-        whole.station.lon_deg = c.sum;
-        whole.station.lon_min = 0.0f;
-        split.run();
-        whole.run();
-        EXPECT_TRUE(same_outputs(split, whole)) << "longitude " << c.deg << " " << c.min;
-        split.station = test_support::osaka_bay;
-        whole.station = test_support::osaka_bay;
-        split.station.lat_deg = c.deg;
-        split.station.lat_min = c.min;
-        whole.station.lat_deg = c.sum;
-        whole.station.lat_min = 0.0f;
-        split.run();
-        whole.run();
-        EXPECT_TRUE(same_outputs(split, whole)) << "latitude " << c.deg << " " << c.min;
+        for (bool latitude : {false, true}) {
+            float ebbon_station::*deg = latitude ? &ebbon_station::lat_deg : &ebbon_station::lon_deg;
+            float ebbon_station::*min = latitude ? &ebbon_station::lat_min : &ebbon_station::lon_min;
+            full_day split, whole;
+            split.station.*deg = c.deg;
+            split.station.*min = c.min;
+            whole.station.*deg = c.sum;
+            whole.station.*min = 0.0f;
+            split.run();
+            whole.run();
+            EXPECT_TRUE(same_outputs(split, whole))
+                << (latitude ? "latitude " : "longitude ") << c.deg << " " << c.min;
+        }
     }
 }
 
