@@ -1,14 +1,20 @@
 // ebbon_bench.cpp - speed of the module's cosine and of one call, as ratios
 // against plain references in the same process:
-//   cos/<path>, cos/std           86,400 cosines of one day's angles
-//   synthesis/<path>              the daily synthesis with each cosine form
-//   synthesis/std_cos             the plain synthesis with the platform cos
-//   ebbon/<path>                  one full call of the export
-//   sun_search                    sunrise and sunset alone
-// Each benchmark runs in several repetitions, interleaved at random with
-// the others, so that a noisy machine slows all alike; the table after the
-// runs gives the fastest repetition of each against the fastest of
-// synthesis/std_cos (and of cos/std for the cosines alone).
+//   cos/<form>, cos/std                86,400 cosines of one day's angles
+//   synthesis/<form>                   the daily synthesis, the same day every time
+//   synthesis_varying/<form>           the daily synthesis, another station-day each time
+//   synthesis/std_cos, synthesis_varying/std_cos
+//                                      the plain synthesis with the platform cos
+//   ebbon/<form>                       one full call, the same station-day every time
+//   ebbon_varying/<form>               one full call, another date and station each time
+//   sun_search                         sunrise and sunset alone
+// The varying cases cycle through 64 station-days (dates from 1950 to 2100,
+// stations in both hemispheres and at both signs of longitude), so that no
+// branch or cache learns one day.  Each benchmark runs in several
+// repetitions, interleaved at random with the others, so that a noisy
+// machine slows all alike; the table after the runs gives the fastest
+// repetition of each against the fastest of synthesis_varying/std_cos (and
+// of cos/std for the cosines alone).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +24,8 @@
 #include <vector>
 
 #include "ebbon.h"
+#include "entry/entry.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 #include "sun/sun.h"
 #include "tide/synthesis_lanes.h"
@@ -35,32 +43,73 @@ struct station_day {
     float heights[EBBON_MINUTES];
 };
 
+station_day make_day(int k) {
+    station_day s;
+    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+        s.amplitudes[i] = 1.0f / static_cast<float>(1 + (i + k) % 20);
+        s.phase_lags[i] = static_cast<float>((i * 137 + k * 29) % 360);
+    }
+    if (k > 0) {
+        s.date = {1950 + (k * 37) % 151, 1 + (k * 5) % 12, 1 + (k * 11) % 28};
+        s.station = {static_cast<float>((k * 23) % 140 - 70), static_cast<float>((k * 7) % 60),
+                     static_cast<float>((k * 67) % 360 - 180), 0.0f, 50.0f, 0.0f, 0.0f};
+    }
+    return s;
+}
+
 station_day& day() {
-    static station_day d = [] {
-        station_day s;
-        for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
-            s.amplitudes[i] = 1.0f / static_cast<float>(1 + i % 20);
-            s.phase_lags[i] = static_cast<float>((i * 137) % 360);
-        }
-        return s;
-    }();
+    static station_day d = make_day(0);
     return d;
 }
 
-void call_ebbon() {
-    station_day& d = day();
-    ebbon(&d.date, &d.station, d.amplitudes, d.phase_lags, d.heights);
+constexpr int varying_count = 64;
+
+std::vector<station_day>& varying_days() {
+    static std::vector<station_day> v = [] {
+        std::vector<station_day> days;
+        for (int k = 1; k <= varying_count; ++k) days.push_back(make_day(k));
+        return days;
+    }();
+    return v;
+}
+
+// The tide tables of a station-day, as the export forms them.
+eb::tide_day tide_of(const station_day& d) {
+    eb::tide_day r;
+    for (int i = 0; i < eb::constituent_count; ++i) {
+        r.amplitude[i] = static_cast<double>(d.amplitudes[i]);
+        r.phase_lag[i] = static_cast<double>(d.phase_lags[i]);
+    }
+    r.station_longitude =
+        static_cast<double>(d.station.lon_deg) + static_cast<double>(d.station.lon_min) / 60.0;
+    const int32_t day_number = eb::day_of_year(d.date.year, d.date.month, d.date.day);
+    eb::equilibrium_arguments(r, &d.date.year, &day_number);
+    return r;
+}
+
+const eb::tide_day& tide() {
+    static const eb::tide_day t = tide_of(day());
+    return t;
+}
+
+const std::vector<eb::tide_day>& varying_tides() {
+    static const std::vector<eb::tide_day> v = [] {
+        std::vector<eb::tide_day> t;
+        for (const station_day& d : varying_days()) t.push_back(tide_of(d));
+        return t;
+    }();
+    return v;
 }
 
 // The 86,400 angles of the day, in the synthesis's order.
 const std::vector<double>& day_angles() {
     static const std::vector<double> xs = [] {
-        call_ebbon();
+        const eb::tide_day& td = tide();
         std::vector<double> v;
         for (int m = 0; m < EBBON_MINUTES; ++m) {
             const double t = eb::minute_hours.hours[m];
             for (int i = 0; i < eb::constituent_count; ++i) {
-                v.push_back(((eb::speed[i] * t + eb::phase_arg[i]) - eb::phase_lag[i]) *
+                v.push_back(((eb::speed[i] * t + td.phase_arg[i]) - td.phase_lag[i]) *
                             eb::tide_deg_to_rad);
             }
         }
@@ -71,14 +120,14 @@ const std::vector<double>& day_angles() {
 
 double platform_cos(double x) { return std::cos(x); }
 
-void force(benchmark::State& state, eb::cos_path path) {
-    if (!eb::cos_force_path(path)) {
-        state.SkipWithError("path not available on this machine");
+void force(benchmark::State& state, eb::form_id form) {
+    if (!eb::force_form(form)) {
+        state.SkipWithError("form not available on this machine");
     }
 }
 
-void bm_cos(benchmark::State& state, eb::cos_path path) {
-    force(state, path);
+void bm_cos(benchmark::State& state, eb::form_id form) {
+    force(state, form);
     const std::vector<double>& xs = day_angles();
     std::vector<double> ys(xs.size());
     for (auto _ : state) {
@@ -100,27 +149,61 @@ void bm_cos_std(benchmark::State& state) {
     }
 }
 
-void bm_synthesis(benchmark::State& state, eb::cos_path path) {
-    force(state, path);
-    call_ebbon();
+void bm_synthesis(benchmark::State& state, eb::form_id form) {
+    force(state, form);
+    const eb::tide_day& td = tide();
     for (auto _ : state) {
-        eb::synthesize_heights(50.0, day().heights);
+        eb::synthesize_heights(td, 50.0, day().heights);
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_synthesis_varying(benchmark::State& state, eb::form_id form) {
+    force(state, form);
+    const std::vector<eb::tide_day>& tides = varying_tides();
+    size_t k = 0;
+    for (auto _ : state) {
+        eb::synthesize_heights(tides[k], 50.0, day().heights);
+        k = (k + 1) % tides.size();
         benchmark::ClobberMemory();
     }
 }
 
 void bm_synthesis_std(benchmark::State& state) {
-    call_ebbon();
+    const eb::tide_day& td = tide();
     for (auto _ : state) {
-        eb::synthesize_plain<platform_cos>(50.0, day().heights);
+        eb::synthesize_plain<platform_cos>(td, 50.0, day().heights);
         benchmark::ClobberMemory();
     }
 }
 
-void bm_ebbon(benchmark::State& state, eb::cos_path path) {
-    force(state, path);
+void bm_synthesis_varying_std(benchmark::State& state) {
+    const std::vector<eb::tide_day>& tides = varying_tides();
+    size_t k = 0;
     for (auto _ : state) {
-        call_ebbon();
+        eb::synthesize_plain<platform_cos>(tides[k], 50.0, day().heights);
+        k = (k + 1) % tides.size();
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_ebbon(benchmark::State& state, eb::form_id form) {
+    force(state, form);
+    station_day& d = day();
+    for (auto _ : state) {
+        ebbon(&d.date, &d.station, d.amplitudes, d.phase_lags, d.heights);
+        benchmark::ClobberMemory();
+    }
+}
+
+void bm_ebbon_varying(benchmark::State& state, eb::form_id form) {
+    force(state, form);
+    std::vector<station_day>& days = varying_days();
+    size_t k = 0;
+    for (auto _ : state) {
+        station_day& d = days[k];
+        ebbon(&d.date, &d.station, d.amplitudes, d.phase_lags, d.heights);
+        k = (k + 1) % days.size();
         benchmark::ClobberMemory();
     }
 }
@@ -129,15 +212,14 @@ void bm_sun_search(benchmark::State& state) {
     const station_day& d = day();
     const double latitude = d.station.lat_deg + d.station.lat_min / 60.0;
     const double longitude = d.station.lon_deg + d.station.lon_min / 60.0;
-    eb::sun_clock rise, set;
+    eb::sun_day sun{{d.date.year, d.date.month, d.date.day}, {}, {}};
     for (auto _ : state) {
-        eb::sun_clock_times(&d.date, latitude, longitude, &rise, &set);
-        benchmark::DoNotOptimize(rise);
-        benchmark::DoNotOptimize(set);
+        eb::sun_clock_times(sun, latitude, longitude);
+        benchmark::DoNotOptimize(sun);
     }
 }
 
-// Collects the mean time of every run for the ratio table.
+// Collects the fastest time of every benchmark for the ratio table.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns;
@@ -156,19 +238,19 @@ void print_ratios(const std::map<std::string, double>& ns) {
         auto it = ns.find(name);
         return it == ns.end() ? 0.0 : it->second;
     };
-    const double reference = find("synthesis/std_cos");
+    const double reference = find("synthesis_varying/std_cos");
     const double cos_std = find("cos/std");
-    std::printf("\nfastest repetitions, speed-up against synthesis/std_cos (%.1f us):\n",
+    std::printf("\nfastest repetitions, speed-up against synthesis_varying/std_cos (%.1f us):\n",
                 reference);
     for (const auto& [name, t] : ns) {
-        if (reference > 0.0 && name != "synthesis/std_cos" && name.rfind("cos/", 0) != 0) {
-            std::printf("  %-22s %10.1f us  %6.2fx\n", name.c_str(), t, reference / t);
+        if (reference > 0.0 && name != "synthesis_varying/std_cos" && name.rfind("cos/", 0) != 0) {
+            std::printf("  %-28s %10.1f us  %6.2fx\n", name.c_str(), t, reference / t);
         }
     }
     std::printf("speed-up of the cosine against cos/std (%.1f us for 86,400):\n", cos_std);
     for (const auto& [name, t] : ns) {
         if (cos_std > 0.0 && name.rfind("cos/", 0) == 0 && name != "cos/std") {
-            std::printf("  %-22s %10.1f us  %6.2fx\n", name.c_str(), t, cos_std / t);
+            std::printf("  %-28s %10.1f us  %6.2fx\n", name.c_str(), t, cos_std / t);
         }
     }
 }
@@ -191,15 +273,18 @@ void add(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int p = 0; p < eb::cos_path_count; ++p) {
-        const auto path = static_cast<eb::cos_path>(p);
-        const std::string name = eb::cos_path_name(path);
-        add(benchmark::RegisterBenchmark(("cos/" + name).c_str(), bm_cos, path));
-        add(benchmark::RegisterBenchmark(("synthesis/" + name).c_str(), bm_synthesis, path));
-        add(benchmark::RegisterBenchmark(("ebbon/" + name).c_str(), bm_ebbon, path));
+    for (int f = 0; f < eb::form_count; ++f) {
+        const auto form = static_cast<eb::form_id>(f);
+        const std::string name = eb::form_name(form);
+        add(benchmark::RegisterBenchmark(("cos/" + name).c_str(), bm_cos, form));
+        add(benchmark::RegisterBenchmark(("synthesis/" + name).c_str(), bm_synthesis, form));
+        add(benchmark::RegisterBenchmark(("synthesis_varying/" + name).c_str(), bm_synthesis_varying, form));
+        add(benchmark::RegisterBenchmark(("ebbon/" + name).c_str(), bm_ebbon, form));
+        add(benchmark::RegisterBenchmark(("ebbon_varying/" + name).c_str(), bm_ebbon_varying, form));
     }
     add(benchmark::RegisterBenchmark("cos/std", bm_cos_std));
     add(benchmark::RegisterBenchmark("synthesis/std_cos", bm_synthesis_std));
+    add(benchmark::RegisterBenchmark("synthesis_varying/std_cos", bm_synthesis_varying_std));
     add(benchmark::RegisterBenchmark("sun_search", bm_sun_search));
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;

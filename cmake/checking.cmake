@@ -9,6 +9,9 @@
 #                        fuzz harness in tests/fuzz; implies EBBON_SANITIZE.
 #   EBBON_FUZZ_COVERAGE  with EBBON_FUZZ: source-based coverage instead of
 #                        the sanitizers, for a coverage report of a corpus.
+#   EBBON_TSAN           every target built with ThreadSanitizer, for the
+#                        test of calls from several threads at once
+#                        (ebbon_threads_test); not with EBBON_SANITIZE.
 #
 # The sanitizer runtimes are linked into executables only, so a shared
 # library built this way has undefined references to them by design; the
@@ -16,15 +19,24 @@
 option(EBBON_SANITIZE "Build with ASan and UBSan, recovery off (clang)" OFF)
 option(EBBON_FUZZ "Build the libFuzzer harness (clang; implies EBBON_SANITIZE)" OFF)
 option(EBBON_FUZZ_COVERAGE "With EBBON_FUZZ: source coverage instead of sanitizers" OFF)
+option(EBBON_TSAN "Build with ThreadSanitizer (clang)" OFF)
 
 if(EBBON_FUZZ AND NOT EBBON_FUZZ_COVERAGE)
   set(EBBON_SANITIZE ON)
 endif()
 
-if(EBBON_SANITIZE OR EBBON_FUZZ)
+if(EBBON_SANITIZE OR EBBON_FUZZ OR EBBON_TSAN)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "EBBON_SANITIZE and EBBON_FUZZ need clang (CC=clang CXX=clang++)")
+    message(FATAL_ERROR "EBBON_SANITIZE, EBBON_FUZZ and EBBON_TSAN need clang (CC=clang CXX=clang++)")
   endif()
+endif()
+if(EBBON_TSAN AND EBBON_SANITIZE)
+  message(FATAL_ERROR "EBBON_TSAN and EBBON_SANITIZE are separate builds")
+endif()
+
+if(EBBON_TSAN)
+  add_compile_options(-fsanitize=thread -g)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(EBBON_SANITIZE)

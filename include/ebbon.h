@@ -56,12 +56,13 @@
  *   valid and point to blocks of the sizes above; none is checked.  They
  *   may have any alignment: the blocks are read and written byte-wise.
  *
- * Calls must not overlap
- *   The module keeps its working tables at module level, shared by every
- *   caller, and takes no lock.  Two calls that run at the same time (from
- *   two threads, or from a signal handler) corrupt each other's results.
- *   A host that calls from several threads serialises its calls; calls one
- *   after another, from any thread, are fine.
+ * Calls may overlap
+ *   Every working table of a call lives on that call's own stack; the
+ *   module shares nothing between calls but read-only tables and the choice
+ *   of instruction set made once when it is loaded, and takes no lock.  Any
+ *   number of calls may run at the same time, from any threads (each with
+ *   its own output blocks), and each gives the bits it gives alone.  A
+ *   call uses up to about 32 KB of its thread's stack.
  *
  * Malformed input
  *   Nothing is validated and nothing is reported, but every input gives a
@@ -147,8 +148,8 @@ typedef char ebbon_check_station_sunset[offsetof(ebbon_station, sunset) == 24 ? 
  *                        is the height at hour:minute UTC+9, mean level
  *                        included
  *
- * No result value, no error: see "Malformed input" above.  Calls must not
- * overlap.
+ * No result value, no error: see "Malformed input" above.  Calls may run
+ * at the same time from several threads.
  *
  * Constituent order (index 0 to 59): Sa Ssa Mm MSf Mf 2Q1 sigma1 Q1 rho1 O1
  * MP1 M1 chi1 pi1 P1 S1 K1 psi1 phi1 theta1 J1 SO1 OO1 OQ2 MNS2 2N2 mu2 N2

@@ -2,7 +2,8 @@
 # The whole test suite a second time, built with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer (float-cast-overflow included), recovery
 # off: any finding fails its test.  The worst-case time test is left out of
-# this build; it runs in the optimised build of stage 10.
+# this build; it runs in the optimised build of stage 10.  Then the test of
+# calls from 8 threads at once, alone, under ThreadSanitizer.
 set -euo pipefail
 b=$EBBON_BUILD_ROOT/sanitize
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_SANITIZE=ON >/dev/null
@@ -14,3 +15,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # each function that a disassembler reads as x87 instructions.
 code_inspection='^cosine\.no_fma_no_x87_in_library$'
 ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" -E "$code_inspection"
+
+# ThreadSanitizer: the module's objects and the thread test only.
+t=$EBBON_BUILD_ROOT/tsan
+CC=clang CXX=clang++ cmake -S . -B "$t" -DCMAKE_BUILD_TYPE=Release -DEBBON_TSAN=ON -DEBBON_BUILD_BENCH=OFF >/dev/null
+cmake --build "$t" -j "$EBBON_JOBS" --target ebbon_threads_test
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$t/tests/ebbon_threads_test"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "entry/entry.h"
+#include "forms/forms.h"
 #include "sun/sun.h"
 #include "tide/tide.h"
 
@@ -16,14 +17,6 @@
 #else
 #define EBBON_EXPORT __attribute__((visibility("default")))
 #endif
-
-namespace eb {
-
-double amplitude[constituent_count];
-double phase_lag[constituent_count];
-double station_longitude = 0.0;
-
-}  // namespace eb
 
 // ebbon - predict one station-day.
 //
@@ -36,13 +29,17 @@ double station_longitude = 0.0;
 //   phase_lags  60 phase lags, degrees
 //   heights     out: 1440 heights, element 60 * hour + minute
 //
-// The steps, in order: widen the harmonic constants; the speeds; position,
-// mean level and station_longitude; the day of the year; the astronomical
-// arguments and basic nodal factors; the nodal factors of all constituents;
-// the phase arguments at local midnight; the heights; sunrise and sunset.
-// The blocks are read and written by byte copies into and out of local
-// records, which is defined for a block at any address: hosts such as VBA
-// pass what they have.  The copies move the same bits as field accesses.
+// The steps, in order: widen the harmonic constants; position, mean level
+// and station_longitude; the day of the year; the astronomical arguments and
+// basic nodal factors, the nodal factors of all constituents and the phase
+// arguments at local midnight (equilibrium_arguments); the heights; sunrise
+// and sunset (sun_times).  The speeds are a table the compiler formed.
+// Every working table of the call is in its own records on this call's
+// stack (tide_day, sun_day), so calls from any number of threads at once
+// never meet.  The blocks are read and written by byte copies into and out
+// of local records, which is defined for a block at any address: hosts such
+// as VBA pass what they have.  The copies move the same bits as field
+// accesses.
 extern "C" EBBON_EXPORT void EBBON_CALL
 ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
       const float *phase_lags, float *heights) {
@@ -59,37 +56,30 @@ ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
     const int32_t month = d.month;
     const int32_t day = d.day;
 
+    tide_day tide;
     for (int i = 0; i < constituent_count; ++i) {
-        amplitude[i] = static_cast<double>(amplitudes_in[i]);
-        phase_lag[i] = static_cast<double>(phase_lags_in[i]);
+        tide.amplitude[i] = static_cast<double>(amplitudes_in[i]);
+        tide.phase_lag[i] = static_cast<double>(phase_lags_in[i]);
     }
-
-    compute_speeds();
 
     const double latitude =
         static_cast<double>(st.lat_deg) + static_cast<double>(st.lat_min) / 60.0;
     const double longitude =
         static_cast<double>(st.lon_deg) + static_cast<double>(st.lon_min) / 60.0;
     const double mean_level = static_cast<double>(st.mean_level);
-    station_longitude = longitude;
+    tide.station_longitude = longitude;
 
     const int32_t day_number = day_of_year(year, month, day);
 
-    const astro_arguments a = astronomical_arguments(year, day_number);
-    basic_node_factors(a.n, a.p);
-    assign_node_factors();
-    phase_arguments(a.s, a.h, a.p, longitude);
+    equilibrium_arguments(tide, &year, &day_number);
 
     alignas(64) float heights_out[minutes_per_day];
-    synthesize_heights(mean_level, heights_out);
+    synthesize_heights(tide, mean_level, heights_out);
     std::memcpy(heights, heights_out, sizeof heights_out);
 
-    sun_date.year = year;
-    sun_date.month = month;
-    sun_date.day = day;
-    sun_clock_times(&sun_date, latitude, longitude, &sunrise_clock, &sunset_clock);
-    const float sunrise = clock_minutes(sunrise_clock);
-    const float sunset = clock_minutes(sunset_clock);
+    sun_day sun;
+    float sunrise, sunset;
+    sun_times(sun, &year, &month, &day, &latitude, &longitude, &sunrise, &sunset);
     std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunrise), &sunrise,
                 sizeof sunrise);
     std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunset), &sunset,

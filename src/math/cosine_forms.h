@@ -1,20 +1,18 @@
-// cosine_forms.h - the entries of the vector forms, one file per form
-// (form_sse2.cpp, form_avx2.cpp built with -mavx2, form_avx512.cpp built
-// with -mavx512f), present when the build defines EBBON_COS_FORMS.  Each
-// file instantiates the lane templates for its register width: the cosine
-// of an array and the daily synthesis.
+// cosine_forms.h - the cosine of an array in each instruction-set form, one
+// file per form: cosine_scalar.cpp, cosine_sse2.cpp, cosine_avx2.cpp (built
+// with -mavx2) and cosine_avx512.cpp (built with -mavx512f).  The vector
+// forms exist when the build defines EBBON_X86_FORMS.  forms/forms.cpp
+// holds the table of forms that calls them.
 #ifndef EBBON_MATH_COSINE_FORMS_H
 #define EBBON_MATH_COSINE_FORMS_H
 
 namespace eb {
 
+// y[i] = cos_kernel(x[i]) for i < n, lanes of the form at a time.
+void cos_array_scalar(const double* x, double* y, int n);
 void cos_array_sse2(const double* x, double* y, int n);
 void cos_array_avx2(const double* x, double* y, int n);
 void cos_array_avx512(const double* x, double* y, int n);
-
-void synthesize_heights_sse2(double mean_level, float* heights);
-void synthesize_heights_avx2(double mean_level, float* heights);
-void synthesize_heights_avx512(double mean_level, float* heights);
 
 }  // namespace eb
 

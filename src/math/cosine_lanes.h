@@ -4,8 +4,8 @@
 // bitwise operators lane by lane, with a scalar operand standing for every
 // lane).  Every lane therefore goes through exactly the operations of the
 // scalar form, in the same order, and gives its bits.  Only the choices
-// (which polynomial, whether to take the slow path) are written per
-// register width.
+// (which polynomial, whether a lane takes the large branch) are written per
+// instruction set, each set's in one block below: SSE2, AVX2, AVX-512F.
 //
 // Everything here has internal linkage: each file that includes it gets its
 // own copy, compiled for that file's processor (the AVX2 and AVX-512 files
@@ -32,6 +32,8 @@
 namespace eb {
 namespace {
 
+// ---- Every form: the lane types and the plain operations ----------------
+
 // The unsigned 64-bit lane type that matches V: uint64_t for a double, a
 // vector of as many unsigned 64-bit lanes for a vector.
 template <int bytes>
@@ -48,35 +50,24 @@ using lane_bits = typename u64_lanes<static_cast<int>(sizeof(V))>::type;
 template <class V>
 constexpr int lane_count = static_cast<int>(sizeof(V) / sizeof(double));
 
-// Per lane: odd n takes s, even n takes c (n = the bits of the shifted
-// product); the plain form for a double and for register pairs.
-template <class U, class V>
-EB_LANES_INLINE V pick_by_parity(U n, V s, V c) {
-    return ((n & 1u) != 0) ? s : c;
-}
-#if defined(__SSE2__)
-EB_LANES_INLINE __m128d pick_by_parity(u64_lanes<16>::type n, __m128d s, __m128d c) {
-    const __m128i odd_high = _mm_srai_epi32(_mm_slli_epi64(reinterpret_cast<__m128i>(n), 63), 31);
-    const __m128d odd = _mm_castsi128_pd(_mm_shuffle_epi32(odd_high, _MM_SHUFFLE(3, 3, 1, 1)));
-    return _mm_or_pd(_mm_and_pd(odd, s), _mm_andnot_pd(odd, c));
-}
-#endif
-#if defined(__AVX2__)
-EB_LANES_INLINE __m256d pick_by_parity(u64_lanes<32>::type n, __m256d s, __m256d c) {
-    return _mm256_blendv_pd(c, s, _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63)));
-}
-#endif
-#if defined(__AVX512F__)
-EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d c) {
-    return _mm512_mask_blend_pd(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1)), c, s);
-}
-#endif
-
 // |x|: the sign bit cleared.
 template <class V>
 EB_LANES_INLINE V abs_lanes(V x) {
     using U = lane_bits<V>;
     return __builtin_bit_cast(V, __builtin_bit_cast(U, x) & 0x7fffffffffffffffULL);
+}
+
+// The smaller of a and b in each lane (b where either is NaN).
+template <class V>
+EB_LANES_INLINE V min_lanes(V a, V b) {
+    return a < b ? a : b;
+}
+
+// Per lane: odd n takes s, even n takes c (n = the bits of the shifted
+// product); the plain form for a double and for register pairs.
+template <class U, class V>
+EB_LANES_INLINE V pick_by_parity(U n, V s, V c) {
+    return ((n & 1u) != 0) ? s : c;
 }
 
 // The integer nearest y (ties to even) for |y| < 2^51, given
@@ -86,102 +77,122 @@ template <class V>
 EB_LANES_INLINE V nearest_integer(V, V shifted) {
     return shifted - cos_round_shift;
 }
-#if defined(__AVX__)
-EB_LANES_INLINE __m256d nearest_integer(__m256d y, __m256d) {
-    return _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-}
-#endif
-#if defined(__AVX512F__)
-EB_LANES_INLINE __m512d nearest_integer(__m512d y, __m512d) {
-    // All lanes written (the masked form: the plain one leaves GCC 12
-    // warning about its undefined pass-through operand).
-    return _mm512_mask_roundscale_pd(y, 0xff, y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-}
-#endif
 
-// Per lane, whether the medium reduction holds: |x| < 2^20 (the range) and
-// z = hi^2 >= 2^-36, i.e. |hi| >= 2^-18 (the remainder), both false for
-// NaN.  A bool for a double, a mask register for AVX-512, otherwise a
+// Per lane, whether the medium branch holds: |x| < 2^20 (the range, where
+// |n| < 2^20 keeps n*P1 exact) and z = hi^2 >= 2^-36, i.e. |hi| >= 2^-18
+// (the remainder, where |n|*2^-106 is below 2^-68 of it; no double below
+// 2^20 comes closer to a multiple of pi/2 than 2^-60.9, see
+// tests/math/cos_worst_cases.txt), both false for NaN.  A bool for a double, a mask register for AVX-512, otherwise a
 // vector of all-ones or all-zero lanes (GCC's vector comparisons).
 EB_LANES_INLINE bool medium_mask(double x, double z) {
     return (abs_lanes(x) < cos_medium_limit) & (z >= cos_min_square);
 }
-#if defined(__AVX512F__)
-EB_LANES_INLINE __mmask8 medium_mask(__m512d x, __m512d z) {
-    const __mmask8 in_range = _mm512_cmp_pd_mask(abs_lanes(x), _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
-    return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_set1_pd(cos_min_square), _CMP_GE_OQ);
-}
-#endif
 template <class V>
 EB_LANES_INLINE auto medium_mask(V x, V z) {
     return (abs_lanes(x) < cos_medium_limit) & (z >= cos_min_square);
 }
 
-// The smaller of a and b in each lane (b where either is NaN).
-template <class V>
-EB_LANES_INLINE V min_lanes(V a, V b) {
-    return a < b ? a : b;
-}
-
 // True when the mask holds in every lane.
 EB_LANES_INLINE bool all_lanes(bool m) { return m; }
-#if defined(__AVX512F__)
-EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
-#endif
-template <class M>
-EB_LANES_INLINE bool all_lanes(M m) {
-    if constexpr (sizeof(M) == 16) {
-#if defined(__SSE2__)
-        __m128d d;
-        __builtin_memcpy(&d, &m, sizeof d);
-        return _mm_movemask_pd(d) == 0x3;
-#else
-        static_assert(sizeof(M) != 16, "two-lane masks exist only with SSE2");
-#endif
-#if defined(__AVX__)
-    } else if constexpr (sizeof(M) == 32) {
-        __m256d d;
-        __builtin_memcpy(&d, &m, sizeof d);
-        return _mm256_movemask_pd(d) == 0xf;
-#endif
-    } else {
-        // Two registers per mask: each half on its own.
-        typename u64_lanes<static_cast<int>(sizeof(M) / 2)>::type h[2];
-        __builtin_memcpy(h, &m, sizeof m);
-        return all_lanes(h[0]) & all_lanes(h[1]);
-    }
-}
 
 // Bit i set when lane i of n is odd (n = the bits of the shifted product).
 EB_LANES_INLINE unsigned odd_lanes(uint64_t n) { return static_cast<unsigned>(n & 1u); }
+
+// ---- SSE2 ----------------------------------------------------------------
+#if defined(__SSE2__)
+// The lanes of the SSE2 form: on x86-64 two registers side by side (16
+// registers leave room for two at a time, independent halves the processor
+// overlaps), on 32-bit x86 one (8 registers).
+#if defined(__x86_64__)
+typedef __m256d sse2_lanes;
+#else
+typedef __m128d sse2_lanes;
+#endif
+
+EB_LANES_INLINE __m128d pick_by_parity(u64_lanes<16>::type n, __m128d s, __m128d c) {
+    const __m128i odd_high = _mm_srai_epi32(_mm_slli_epi64(reinterpret_cast<__m128i>(n), 63), 31);
+    const __m128d odd = _mm_castsi128_pd(_mm_shuffle_epi32(odd_high, _MM_SHUFFLE(3, 3, 1, 1)));
+    return _mm_or_pd(_mm_and_pd(odd, s), _mm_andnot_pd(odd, c));
+}
+
+// Bit i set when the sign bit of lane i is set.
+EB_LANES_INLINE unsigned sign_mask(u64_lanes<16>::type u) {
+    __m128d d;
+    __builtin_memcpy(&d, &u, sizeof d);
+    return static_cast<unsigned>(_mm_movemask_pd(d));
+}
+#endif
+
+// ---- AVX2 ----------------------------------------------------------------
+#if defined(__AVX2__)
+EB_LANES_INLINE __m256d pick_by_parity(u64_lanes<32>::type n, __m256d s, __m256d c) {
+    return _mm256_blendv_pd(c, s, _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63)));
+}
+
+EB_LANES_INLINE __m256d nearest_integer(__m256d y, __m256d) {
+    return _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+
+EB_LANES_INLINE unsigned sign_mask(u64_lanes<32>::type u) {
+    __m256d d;
+    __builtin_memcpy(&d, &u, sizeof d);
+    return static_cast<unsigned>(_mm256_movemask_pd(d));
+}
+#endif
+
+// ---- AVX-512F ------------------------------------------------------------
 #if defined(__AVX512F__)
+EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d c) {
+    return _mm512_mask_blend_pd(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1)), c, s);
+}
+
+EB_LANES_INLINE __m512d nearest_integer(__m512d y, __m512d) {
+    // All lanes written (the masked form: the plain one leaves GCC 12
+    // warning about its undefined pass-through operand).
+    return _mm512_mask_roundscale_pd(y, 0xff, y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+
+EB_LANES_INLINE __mmask8 medium_mask(__m512d x, __m512d z) {
+    const __mmask8 in_range = _mm512_cmp_pd_mask(abs_lanes(x), _mm512_set1_pd(cos_medium_limit), _CMP_LT_OQ);
+    return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_set1_pd(cos_min_square), _CMP_GE_OQ);
+}
+
+EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
+
 EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) {
     return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1));
 }
 #endif
+
+// ---- Every vector form, through the blocks above --------------------------
+
+// Bit i set when the sign bit of lane i of u is set: one instruction where
+// the form has one for u's width, otherwise half by half.
 template <class U>
-EB_LANES_INLINE unsigned odd_lanes(U n) {
-    const U odd = n << 63;  // the parity in the sign bit
-    if constexpr (sizeof(U) == 16) {
-#if defined(__SSE2__)
-        __m128d d;
-        __builtin_memcpy(&d, &odd, sizeof d);
-        return static_cast<unsigned>(_mm_movemask_pd(d));
-#else
-        static_assert(sizeof(U) != 16, "two-lane masks exist only with SSE2");
-#endif
-#if defined(__AVX__)
-    } else if constexpr (sizeof(U) == 32) {
-        __m256d d;
-        __builtin_memcpy(&d, &odd, sizeof d);
-        return static_cast<unsigned>(_mm256_movemask_pd(d));
-#endif
+EB_LANES_INLINE unsigned sign_bits(U u) {
+    if constexpr (requires { sign_mask(u); }) {
+        return sign_mask(u);
     } else {
         typename u64_lanes<static_cast<int>(sizeof(U) / 2)>::type h[2];
-        __builtin_memcpy(h, &n, sizeof n);
-        return odd_lanes(h[0]) | (odd_lanes(h[1]) << (sizeof(U) / 16));
+        __builtin_memcpy(h, &u, sizeof u);
+        return sign_bits(h[0]) | (sign_bits(h[1]) << (sizeof(U) / 16));
     }
 }
+
+// True when the mask (all-ones or all-zero lanes) holds in every lane.
+template <class M>
+EB_LANES_INLINE bool all_lanes(M m) {
+    return sign_bits(__builtin_bit_cast(typename u64_lanes<static_cast<int>(sizeof(M))>::type, m)) ==
+           (1u << (sizeof(M) / 8)) - 1u;
+}
+
+// Bit i set when lane i of n is odd: the parity moved into the sign bit.
+template <class U>
+EB_LANES_INLINE unsigned odd_lanes(U n) {
+    return sign_bits(n << 63);
+}
+
+// ---- The kernel, for every lane type ---------------------------------------
 
 // A polynomial coefficient for lane type V: the constant itself for a
 // double; for a vector, its row of coefficient_rows, so that the
@@ -213,6 +224,10 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     const V w = 1.0 - hz;
     // cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
     // P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
+    // (1 - w) - z/2 is w's rounding error, exactly; P's error on
+    // |r| <= 0.7854 is below 2^-64.1 absolute.  z's rounding moves w by up
+    // to 0.25 ulp of the result, the small terms' rounding (their sum is
+    // below 0.02) by a few hundredths more; the final addition 0.5 ulp.
     const auto cos_poly = [&]() __attribute__((always_inline)) {
         const V c1 = coefficient<V>(cos_c1, row_c1), c2 = coefficient<V>(cos_c2, row_c2);
         const V c3 = coefficient<V>(cos_c3, row_c3), c4 = coefficient<V>(cos_c4, row_c4);
@@ -221,7 +236,10 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
         return w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
     };
     // sin(hi + lo) = hi + ((v S1 + lo (1 - z/2)) + (v z) Q(z)), v = hi^3,
-    // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.
+    // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.  The polynomial's error
+    // on |r| <= 0.7854 is below 2^-57.9 of sin(r) - r.  The small terms
+    // (below |hi|/6 together, z's rounding among them) round by about 0.3
+    // ulp of the result; the final addition 0.5 ulp.
     const auto sin_poly = [&]() __attribute__((always_inline)) {
         const V v = z * hi;
         const V s1 = coefficient<V>(sin_s1, row_s1), s2 = coefficient<V>(sin_s2, row_s2);
@@ -250,20 +268,19 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     return __builtin_bit_cast(V, __builtin_bit_cast(U, picked) ^ flip);
 }
 
-// Lanes where the medium reduction does not hold, done again one by one.
-[[maybe_unused]] __attribute__((noinline)) void cos_slow_lanes(const double* x, double* y, int lanes) {
+// Lanes where the medium branch does not hold, done again one by one.
+[[maybe_unused]] __attribute__((noinline)) void cos_large_lanes(const double* x, double* y, int lanes) {
     for (int i = 0; i < lanes; ++i) {
         y[i] = cos_kernel(x[i]);
     }
 }
 
-// The medium reduction (cosine_parts.h, step 2) of every lane:
-// x = n*pi/2 + (hi + lo), z = hi^2, n the bits of the shifted product
-// (n mod 4 in the low bits, also for negative n).  a = x - n*P1 and
-// s = a - n*P2 are exact, hi + lo = s - (n*P3 + n*P4) exactly (fast
-// two-sum); cosine_parts.h gives the reasons and the error bound.  Every
-// step is odd in x (IEEE rounding is symmetric), so -x gives -hi, -lo, the
-// same z and the same cosine.  The result is valid where medium_mask holds.
+// The medium branch of the reduction (cosine_parts.h, step 2) of every
+// lane: x = n*pi/2 + (hi + lo), z = hi^2, n the bits of the shifted product
+// (n mod 4 in the low bits, also for negative n).  Every step is odd in x
+// (IEEE rounding is symmetric), so -x gives -hi, -lo, the same z and the
+// same cosine.  The result is valid where medium_mask holds; each line
+// carries what bounds it.
 template <class V>
 struct medium_reduction {
     V hi, lo, z;
@@ -273,18 +290,30 @@ struct medium_reduction {
 template <class V>
 EB_LANES_INLINE medium_reduction<V> reduce_medium(V x) {
     const V y = x * cos_two_over_pi;
+    // n in the low mantissa bits of y + 1.5*2^52; |n| < 2^20 for |x| < 2^20.
     const V shifted = y + cos_round_shift;
     const V fn = nearest_integer(y, shifted);
+    // n*P1 exact: at most 20 + 31 bits.  a exact (Sterbenz): n*P1 is within
+    // a factor 2 of x once n != 0.
     const V a = x - fn * cos_pio2_1;
+    // n*P2 exact (20 + 20 bits, a multiple of 2^-53); s exact: a and n*P2
+    // are whole multiples of 2^-53 (ulp(x) >= 2^-53 once n != 0), |s| < 1.
     const V s = a - fn * cos_pio2_2;
+    // n*P3 exact (20 + 33 bits); n*P4 and the sum round by at most
+    // |n|*2^-107 (|P3| < 2^-54).
     const V q = fn * cos_pio2_3 + fn * cos_pio2_4;
+    // Fast two-sum, exact (|s| >= |q|).  The remainder's bound:
+    // |hi + lo - (x - n*pi/2)| < |n|*2^-106, below 2^-68 relative where the
+    // branch is taken (|n| < 2^20, |hi| >= 2^-18) and below 2^-76 for the
+    // synthesis (|x| < 4096); tests/math/cosine_accuracy_test.cpp measures
+    // both.
     const V hi = s - q;
     const V lo = (s - hi) - q;
     return {hi, lo, hi * hi, __builtin_bit_cast(lane_bits<V>, shifted)};
 }
 
-// cos of every lane, lanes where the medium reduction does not hold done
-// again by cos_slow (through cos_kernel for vectors).
+// cos of every lane, lanes where the medium branch does not hold done
+// again by the large branch (cos_large; through cos_kernel for vectors).
 template <class V>
 EB_LANES_INLINE V cos_lanes(V x) {
     const medium_reduction<V> r = reduce_medium(x);
@@ -293,12 +322,12 @@ EB_LANES_INLINE V cos_lanes(V x) {
         if constexpr (lane_count<V> > 1) {
             double xs[lane_count<V>], ys[lane_count<V>];
             __builtin_memcpy(xs, &x, sizeof x);
-            cos_slow_lanes(xs, ys, lane_count<V>);
+            cos_large_lanes(xs, ys, lane_count<V>);
             V v;
             __builtin_memcpy(&v, ys, sizeof v);
             return v;
         } else {
-            return cos_slow(x);
+            return cos_large(x);
         }
     }
     return y;

@@ -1,4 +1,5 @@
-// cosine_large.cpp - the scalar cosine and its reduction of large arguments.
+// cosine_large.cpp - the cosine's large branch: the reduction of large
+// arguments and the cosine of the arguments the medium branch leaves.
 //
 // reduce_large() is the Payne-Hanek reduction described in cosine_parts.h,
 // done in 32-bit integer pieces so that it gives the same bits on 32- and
@@ -60,7 +61,7 @@ double from_u32(uint32_t u) {
     return std::bit_cast<double>(0x4330000000000000ULL | u) - 4503599627370496.0;
 }
 
-// hi + lo = a * b up to 2^-104 relative: Dekker's product (no fused
+// hi + lo = a * pi/2 up to 2^-104 relative: Dekker's product (no fused
 // multiply-add), then the cross terms.
 reduced_arg times_half_pi(double a_hi, double a_lo) {
     constexpr double split = 134217729.0;  // 2^27 + 1
@@ -152,7 +153,8 @@ reduced_arg reduce_large(double ax) {
     }
 
     // |f| = g * 2^(-192 - shift): the top 53 bits exactly in f_hi, the next
-    // 75 rounded in f_lo.
+    // 75 rounded in f_lo (f_hi + f_lo within 2^-106 relative of the 190
+    // fraction bits, which are within 2^-190 of m*2/pi mod 4).
     const uint64_t top = (static_cast<uint64_t>(g[5]) << 21) | (g[4] >> 11);
     const double f_hi = std::bit_cast<double>(
         (static_cast<uint64_t>(1022 - shift) << 52) | (top & 0x000fffffffffffffULL));
@@ -161,6 +163,8 @@ reduced_arg reduce_large(double ax) {
          from_u32(g[2])) *
         pow2(-128 - shift);
 
+    // r = f * pi/2 within about 2^-100 relative (f's and pi/2's split
+    // errors, then the product's 2^-104).
     reduced_arg r = times_half_pi(f_hi, f_lo);
     if (negative) {
         r.hi = -r.hi;
@@ -170,7 +174,7 @@ reduced_arg reduce_large(double ax) {
     return r;
 }
 
-double cos_slow(double x) {
+double cos_large(double x) {
     const double ax = abs_lanes(x);
     if (!(ax <= 1.7976931348623157e308)) {
         return x - x;  // NaN for NaN and for +-infinity
@@ -183,7 +187,5 @@ double cos_slow(double x) {
     const reduced_arg r = reduce_large(ax);
     return cos_reduced(r.hi, r.lo, r.hi * r.hi, static_cast<uint64_t>(r.quadrant));
 }
-
-double cos_kernel(double x) { return cos_lanes(x); }
 
 }  // namespace eb

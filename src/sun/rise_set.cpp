@@ -12,33 +12,44 @@ namespace eb {
 // Refinement tolerance, radians of altitude.
 constexpr double refine_tolerance = 0.0001;
 
+// make_sun_search - the search record of a day, position and target.
+//
+//   date           civil date of the local day
+//   latitude_deg   degrees, north positive
+//   longitude_deg  degrees, east positive
+//   target_deg     the altitude crossed, degrees
+//   zone           zone of the local day, hours east of UT
+//
+// The three angles are turned into radians here, once, each by one
+// multiplication by sun_deg_to_rad.
+sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
+                           double target_deg, double zone) {
+    sun_search s;
+    s.date = date;
+    s.latitude = latitude_deg * sun_deg_to_rad;
+    s.longitude = longitude_deg * sun_deg_to_rad;
+    s.target = target_deg * sun_deg_to_rad;
+    s.zone = zone;
+    return s;
+}
+
 // refine_crossing - UT hour at which altitude_offset crosses zero between
 // the hours of lower and upper, by false position.
 //
-//   year, month, day  civil date
-//   site              latitude and east longitude, radians
-//   target            target altitude, radians
-//   lower, upper      bracket ends; only their hours are used, the values
-//                     are evaluated afresh
+//   search        civil date, position and target altitude
+//   lower, upper  bracket ends with their values, altitude_offset at their
+//                 hours (as the scan has them: the same function of the same
+//                 hour, so the same bits)
+//   steps         out: the false-position steps taken (0 for a bracket with
+//                 f2 - f1 == 0)
 //
 // Each step takes x = (0 - f1) / (f2 - f1) * (x2 - x1) + x1 and returns it
 // once |f(x)| < 1e-4; otherwise x replaces the upper end when f2 * f(x) > 0
 // and the lower end if not.  A bracket with f2 - f1 == 0 returns x1 (the
 // quotient would be 0/0 or infinite); after refine_step_limit steps the last
 // x is returned.
-double refine_crossing(int32_t year, int32_t month, int32_t day, site_position site,
-                       double target, bracket_point lower, bracket_point upper) {
-    int steps;
-    return refine_crossing_counted(year, month, day, site, target, lower, upper, &steps);
-}
-
-namespace {
-
-// refine_bracket - the false-position loop of refine_crossing, from bracket
-// ends whose values are altitude_offset at their hours already (as the
-// scan has them: the same function of the same hour, so the same bits).
-double refine_bracket(int32_t year, int32_t month, int32_t day, site_position site,
-                      double target, bracket_point lower, bracket_point upper, int *steps) {
+double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper,
+                       int *steps) {
     double x1 = lower.hour, x2 = upper.hour;
     double f1 = lower.value, f2 = upper.value;
     double x = x1;
@@ -49,7 +60,7 @@ double refine_bracket(int32_t year, int32_t month, int32_t day, site_position si
         }
         ++*steps;
         x = (0.0 - f1) / (f2 - f1) * (x2 - x1) + x1;
-        const double fx = altitude_offset(year, month, day, site, target, x);
+        const double fx = altitude_offset(search, x);
         if (std::fabs(fx) < refine_tolerance) {
             return x;
         }
@@ -64,32 +75,17 @@ double refine_bracket(int32_t year, int32_t month, int32_t day, site_position si
     return x;
 }
 
-}  // namespace
-
-// refine_crossing_counted - refine_crossing that also reports the number of
-// false-position steps taken (0 for a bracket with f2 - f1 == 0).
-double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_position site,
-                               double target, bracket_point lower, bracket_point upper,
-                               int *steps) {
-    lower.value = altitude_offset(year, month, day, site, target, lower.hour);
-    upper.value = altitude_offset(year, month, day, site, target, upper.hour);
-    return refine_bracket(year, month, day, site, target, lower, upper, steps);
-}
-
-// scan_crossings - the last upward and the last downward crossing of the
-// target altitude within the local day, as fractions of that day.
+// rise_set - the day's two events: the last upward and the last downward
+// crossing of the search's target altitude within its local day, as
+// fractions of that day.
 //
-//   year, month, day  civil date
-//   site              latitude and east longitude, radians
-//   target            target altitude, radians
-//   zone              zone offset, hours east of UT
-//
-// The 24 local hours are scanned one at a time; an hour whose end values
-// have a product that is 0 or negative holds a crossing, upward (rise) when
-// the value grows.  A later crossing of one direction replaces an earlier
-// one.  -1.0 marks a direction without a crossing.
-rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
-                                  site_position site, double target, double zone) {
+// The 24 local hours are scanned one at a time, hour i running from UT hour
+// i - zone to i - zone + 1; an hour whose end values have a product that is
+// 0 or negative holds a crossing, upward (rise) when the value grows.  A
+// later crossing of one direction replaces an earlier one.  -1.0 marks a
+// direction without a crossing.
+rise_set_fractions rise_set(const sun_search &search) {
+    const double zone = search.zone;
     rise_set_fractions out;
     out.rise = -1.0;
     out.set = -1.0;
@@ -100,10 +96,9 @@ rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
         const double x1 = static_cast<double>(i) - zone;
         const bool reuse =
             i > 0 && std::bit_cast<uint64_t>(x1) == std::bit_cast<uint64_t>(previous.hour);
-        const double f1 =
-            reuse ? previous.value : altitude_offset(year, month, day, site, target, x1);
+        const double f1 = reuse ? previous.value : altitude_offset(search, x1);
         const double x2 = static_cast<double>(i) - zone + 1.0;
-        const double f2 = altitude_offset(year, month, day, site, target, x2);
+        const double f2 = altitude_offset(search, x2);
         previous = bracket_point{x2, f2};
         const double product = f1 * f2;
         if (product > 0.0 || std::isnan(product)) {
@@ -111,8 +106,7 @@ rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
         }
         const bool rising = f2 > f1;
         int steps;
-        const double r = refine_bracket(year, month, day, site, target, bracket_point{x1, f1},
-                                        bracket_point{x2, f2}, &steps);
+        const double r = refine_crossing(search, bracket_point{x1, f1}, bracket_point{x2, f2}, &steps);
         const double fraction = (r + zone) / 24.0;
         if (rising) {
             out.rise = fraction;
@@ -123,46 +117,17 @@ rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
     return out;
 }
 
-// rise_set_for_altitude - crossings of a target altitude given in degrees.
-//
-//   date        civil date as broken-down time (years since 1900, months
-//               since January, day of month)
-//   site        latitude and east longitude, degrees
-//   target_deg  target altitude, degrees
-//   zone        zone offset, hours east of UT
-rise_set_fractions rise_set_for_altitude(calendar_time date, site_position site,
-                                         double target_deg, double zone) {
-    const int32_t year = wrap_add(date.years_since_1900, 1900);
-    const int32_t month = wrap_add(date.months_since_january, 1);
-    const int32_t day = date.day_of_month;
-    const double target = target_deg * sun_deg_to_rad;
-    site_position rad;
-    rad.longitude = site.longitude * sun_deg_to_rad;
-    rad.latitude = site.latitude * sun_deg_to_rad;
-    return scan_crossings(year, month, day, rad, target, zone);
-}
-
-// rise_set - sunrise and sunset: the sun's centre at -0.9 degrees.
-rise_set_fractions rise_set(calendar_time date, site_position site, double zone) {
-    return rise_set_for_altitude(date, site, -0.9, zone);
-}
-
-// rise_set_low - the crossings of -7.23 degrees, a twilight variant.
-rise_set_fractions rise_set_low(calendar_time date, site_position site, double zone) {
-    return rise_set_for_altitude(date, site, -7.23, zone);
-}
-
-// day_fraction_to_clock - hours, minutes and seconds of a fraction of a day,
+// day_fraction_clock - hours, minutes and seconds of a fraction of a day,
 // each truncated toward zero, nothing rounded or carried.  -1.0 gives
 // -24:00:00.
-calendar_time day_fraction_to_clock(double fraction) {
-    calendar_time out{};
+sun_clock day_fraction_clock(double fraction) {
+    sun_clock out;
     double x = fraction * 24.0;
-    out.hours = trunc_to_int32(x);
-    x = (x - static_cast<double>(out.hours)) * 60.0;
-    out.minutes = trunc_to_int32(x);
-    x = (x - static_cast<double>(out.minutes)) * 60.0;
-    out.seconds = trunc_to_int32(x);
+    out.hour = trunc_to_int32(x);
+    x = (x - static_cast<double>(out.hour)) * 60.0;
+    out.minute = trunc_to_int32(x);
+    x = (x - static_cast<double>(out.minute)) * 60.0;
+    out.second = trunc_to_int32(x);
     return out;
 }
 

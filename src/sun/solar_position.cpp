@@ -107,7 +107,7 @@ equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl) {
 
 // sun_altitude - altitude of the sun above the horizon, radians.
 //
-//   site     latitude and east longitude, radians
+//   search   the latitude and east longitude of the search, radians
 //   t        Julian centuries of TT from J2000.0
 //   delta_t  TT - UT, minutes
 //   hour     UT hours from 0h UT of the date
@@ -116,16 +116,16 @@ equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl) {
 // Sidereal time theta = 2400.0513 T' + 6.69736 + hour with T' the UT
 // centuries, shifted by 2400 h and reduced by whole days toward zero; the
 // hour angle is theta * 15 degrees + longitude - right ascension.
-double sun_altitude(site_position site, double t, double delta_t, double hour,
+double sun_altitude(const sun_search &search, double t, double delta_t, double hour,
                     equatorial_coords sun) {
     const double t_ut = t - delta_t / 1440.0 / 36525.0;
     double theta = 2400.0513 * t_ut + 6.69736 + hour;
     theta = theta + 2400.0;
     theta = theta - static_cast<double>(trunc_to_int32(theta / 24.0)) * 24.0;
-    const double ha = theta * 15.0 * sun_deg_to_rad + site.longitude - sun.right_ascension;
+    const double ha = theta * 15.0 * sun_deg_to_rad + search.longitude - sun.right_ascension;
 
     const double sin_d = std::sin(sun.declination), cos_d = std::cos(sun.declination);
-    const double sin_p = std::sin(site.latitude), cos_p = std::cos(site.latitude);
+    const double sin_p = std::sin(search.latitude), cos_p = std::cos(search.latitude);
     const double sin_h = std::sin(ha), cos_h = std::cos(ha);
     const double a = -cos_d * sin_h;
     const double b = sin_d * cos_p - cos_d * sin_p * cos_h;
@@ -133,20 +133,18 @@ double sun_altitude(site_position site, double t, double delta_t, double hour,
     return std::atan2(c, std::sqrt(a * a + b * b));
 }
 
-// altitude_offset - the sun's altitude minus a target altitude, radians;
-// positive when the sun is above the target.
+// altitude_offset - the sun's altitude minus the search's target altitude,
+// radians; positive when the sun is above the target.
 //
-//   year, month, day  civil date
-//   site              latitude and east longitude, radians
-//   target            target altitude, radians
-//   hour              UT hours from 0h UT of the date
-double altitude_offset(int32_t year, int32_t month, int32_t day, site_position site,
-                       double target, double hour) {
-    const double t = julian_centuries(year, month, day, hour);
+//   search  civil date, position and target altitude
+//   hour    UT hours from 0h UT of the date
+double altitude_offset(const sun_search &search, double hour) {
+    const civil_date &d = search.date;
+    const double t = julian_centuries(d.year, d.month, d.day, hour);
     const ecliptic_coords ecl = sun_ecliptic(t);
     const equatorial_coords equ = ecliptic_to_equatorial(ecl);
-    const double delta_t = delta_t_minutes(year);
-    return sun_altitude(site, t, delta_t, hour, equ) - target;
+    const double delta_t = delta_t_minutes(d.year);
+    return sun_altitude(search, t, delta_t, hour, equ) - search.target;
 }
 
 }  // namespace eb

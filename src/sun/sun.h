@@ -2,24 +2,38 @@
 // obliquity, linear sidereal time) and the search for sunrise and sunset.
 //
 // Angles are radians inside the solar model; the subsystem's own degree-to-
-// radian factor is sun_deg_to_rad = 3.1415926 / 180.  Hours passed to the
-// model are Universal Time from 0h UT of the civil date; the search works in
-// local zone time UTC+9.
+// radian factor is sun_deg_to_rad = 3.1415926 / 180, applied once, where a
+// search record is made.  Hours passed to the model are Universal Time from
+// 0h UT of the civil date; the search scans the hours of a local day.
 #ifndef EBBON_SUN_SUN_H
 #define EBBON_SUN_SUN_H
 
 #include <cstdint>
-
-#include "ebbon.h"
 
 namespace eb {
 
 extern const double sun_deg_to_rad;  // 3.1415926 / 180
 extern const double sun_obliquity;   // 23.44 * sun_deg_to_rad, radians
 
-struct site_position {
-    double latitude;   // north positive; degrees or radians as each routine says
-    double longitude;  // east positive
+// Sunrise and sunset: the moments the sun's centre crosses this altitude,
+// degrees.
+constexpr double sunrise_altitude_deg = -0.9;
+
+// A civil date: year, month 1..12, day of the month (unchecked).
+struct civil_date {
+    int32_t year;
+    int32_t month;
+    int32_t day;
+};
+
+// One search for the crossings of a target altitude during one local day,
+// made once and passed by reference down the whole search.
+struct sun_search {
+    civil_date date;   // civil date of the local day
+    double latitude;   // radians, north positive
+    double longitude;  // radians, east positive
+    double target;     // the altitude crossed, radians
+    double zone;       // the local day's zone, hours east of UT
 };
 
 struct ecliptic_coords {
@@ -40,7 +54,8 @@ struct sun_clock {
     int32_t second;
 };
 
-// Crossing times as fractions of the local day; -1.0 where none was found.
+// The day's two events: the last upward (rise) and the last downward (set)
+// crossing, as fractions of the local day; -1.0 where none was found.
 struct rise_set_fractions {
     double rise;
     double set;
@@ -51,18 +66,12 @@ struct bracket_point {
     double value;  // altitude_offset at that hour, radians
 };
 
-// Broken-down time; as a date only day_of_month, months_since_january and
-// years_since_1900 are used, as a clock only seconds, minutes and hours.
-struct calendar_time {
-    int32_t seconds;
-    int32_t minutes;
-    int32_t hours;
-    int32_t day_of_month;
-    int32_t months_since_january;
-    int32_t years_since_1900;
-    int32_t day_of_week;
-    int32_t day_of_year;
-    int32_t daylight_saving;
+// The sun's record of one day: the date searched and the two clocks found,
+// owned by whoever asks (the entry keeps it on its stack).
+struct sun_day {
+    civil_date sun_date;
+    sun_clock sunrise_clock;
+    sun_clock sunset_clock;
 };
 
 // Upper bound on the Kepler iteration's steps; a finite argument needs 2-6.
@@ -75,35 +84,44 @@ double delta_t_minutes(int32_t year);
 double julian_centuries(int32_t year, int32_t month, int32_t day, double hour);
 ecliptic_coords sun_ecliptic(double t);
 equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl);
-double sun_altitude(site_position site, double t, double delta_t, double hour,
+double sun_altitude(const sun_search &search, double t, double delta_t, double hour,
                     equatorial_coords sun);
-double altitude_offset(int32_t year, int32_t month, int32_t day, site_position site,
-                       double target, double hour);
+double altitude_offset(const sun_search &search, double hour);
 
 // Sunrise and sunset search.
-double refine_crossing(int32_t year, int32_t month, int32_t day, site_position site,
-                       double target, bracket_point lower, bracket_point upper);
-double refine_crossing_counted(int32_t year, int32_t month, int32_t day, site_position site,
-                               double target, bracket_point lower, bracket_point upper,
-                               int *steps);
-rise_set_fractions scan_crossings(int32_t year, int32_t month, int32_t day,
-                                  site_position site, double target, double zone);
-rise_set_fractions rise_set_for_altitude(calendar_time date, site_position site,
-                                         double target_deg, double zone);
-rise_set_fractions rise_set(calendar_time date, site_position site, double zone);
-rise_set_fractions rise_set_low(calendar_time date, site_position site, double zone);
-calendar_time day_fraction_to_clock(double fraction);
-void sun_clock_times(const ebbon_date *date, double latitude, double longitude,
-                     sun_clock *sunrise, sun_clock *sunset);
+sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
+                           double target_deg, double zone);
+double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper,
+                       int *steps);
+rise_set_fractions rise_set(const sun_search &search);
+sun_clock day_fraction_clock(double fraction);
 float clock_minutes(sun_clock clock);
-void sun_times(const int32_t *year, const int32_t *month, const int32_t *day,
+void sun_clock_times(sun_day &sun, double latitude, double longitude);
+void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day,
                const double *latitude, const double *longitude,
                float *sunrise, float *sunset);
 
-// Module-level records of the last call of sun_times or of the entry.
-extern ebbon_date sun_date;
-extern sun_clock sunrise_clock;
-extern sun_clock sunset_clock;
+// ---- The host's search at a zone of its own (host/src/forecast.cpp) -----
+// Older shapes of the same search, kept for that caller alone: a broken-
+// down date and clock, and a position in degrees.  host_search.cpp turns
+// them into a sun_search and back, with the same bits.
+struct site_position {
+    double latitude;   // degrees, north positive
+    double longitude;  // degrees, east positive
+};
+struct calendar_time {
+    int32_t seconds;
+    int32_t minutes;
+    int32_t hours;
+    int32_t day_of_month;
+    int32_t months_since_january;
+    int32_t years_since_1900;
+    int32_t day_of_week;
+    int32_t day_of_year;
+    int32_t daylight_saving;
+};
+rise_set_fractions rise_set(calendar_time date, site_position site, double zone);
+calendar_time day_fraction_to_clock(double fraction);
 
 }  // namespace eb
 

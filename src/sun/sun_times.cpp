@@ -1,43 +1,24 @@
 // sun_times.cpp - sunrise and sunset of a local day (UTC+9) as clock times
 // and as minutes after local midnight.
 #include "common/int32_ops.h"
+#include "common/zone.h"
 #include "sun/sun.h"
 
 namespace eb {
 
-ebbon_date sun_date;
-sun_clock sunrise_clock;
-sun_clock sunset_clock;
-
-// Zone time of the whole module: nine hours east of UT.
-constexpr double zone_offset_hours = 9.0;
-
-// sun_clock_times - sunrise and sunset clocks for a date and position.
+// sun_clock_times - sunrise and sunset clocks of a day and position.
 //
-//   date       civil date of the local day
+//   sun        reads sun_date, the civil date of the local day; writes
+//              sunrise_clock (the last upward crossing of
+//              sunrise_altitude_deg) and sunset_clock (the last downward one)
 //   latitude   degrees, north positive
 //   longitude  degrees, east positive
-//   sunrise    out: clock of the last upward crossing of -0.9 degrees
-//   sunset     out: clock of the last downward crossing
-void sun_clock_times(const ebbon_date *date, double latitude, double longitude,
-                     sun_clock *sunrise, sun_clock *sunset) {
-    calendar_time day{};
-    day.years_since_1900 = wrap_sub(date->year, 1900);
-    day.months_since_january = wrap_sub(date->month, 1);
-    day.day_of_month = date->day;
-    site_position site;
-    site.latitude = latitude;
-    site.longitude = longitude;
-    const rise_set_fractions f = rise_set(day, site, zone_offset_hours);
-
-    const calendar_time rise = day_fraction_to_clock(f.rise);
-    sunrise->hour = rise.hours;
-    sunrise->minute = rise.minutes;
-    sunrise->second = rise.seconds;
-    const calendar_time set = day_fraction_to_clock(f.set);
-    sunset->hour = set.hours;
-    sunset->minute = set.minutes;
-    sunset->second = set.seconds;
+void sun_clock_times(sun_day &sun, double latitude, double longitude) {
+    const sun_search search =
+        make_sun_search(sun.sun_date, latitude, longitude, sunrise_altitude_deg, zone_hours);
+    const rise_set_fractions f = rise_set(search);
+    sun.sunrise_clock = day_fraction_clock(f.rise);
+    sun.sunset_clock = day_fraction_clock(f.set);
 }
 
 // clock_minutes - minutes after local midnight of a clock, single precision:
@@ -49,18 +30,17 @@ float clock_minutes(sun_clock clock) {
 
 // sun_times - sunrise and sunset in minutes after local midnight.
 //
+//   sun                  out: the date searched and the two clocks
 //   year, month, day     civil date of the local day
 //   latitude, longitude  degrees, north and east positive
 //   sunrise, sunset      out: minutes after midnight, -1440 if none
-void sun_times(const int32_t *year, const int32_t *month, const int32_t *day,
+void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day,
                const double *latitude, const double *longitude,
                float *sunrise, float *sunset) {
-    sun_date.year = *year;
-    sun_date.month = *month;
-    sun_date.day = *day;
-    sun_clock_times(&sun_date, *latitude, *longitude, &sunrise_clock, &sunset_clock);
-    *sunrise = clock_minutes(sunrise_clock);
-    *sunset = clock_minutes(sunset_clock);
+    sun.sun_date = civil_date{*year, *month, *day};
+    sun_clock_times(sun, *latitude, *longitude);
+    *sunrise = clock_minutes(sun.sunrise_clock);
+    *sunset = clock_minutes(sun.sunset_clock);
 }
 
 }  // namespace eb

@@ -31,9 +31,6 @@ const double basic_node_coef[7][8] = {
     {      0.0,   -0.38,    0.19,   -0.07,   -0.19,   -0.57,     0.0,   -0.04},  // c6  sin 3N (u, deg)
 };
 
-double basic_node_f[basic_count];
-double basic_node_u[basic_count];
-
 // Radians per degree for 3N: three times tide_deg_to_rad, rounded once.
 constexpr double tide_3deg_to_rad = 0.05235987756666667;
 
@@ -58,11 +55,12 @@ astro_arguments astronomical_arguments(int32_t year, int32_t day_number) {
 }
 
 // basic_node_factors - f and u of Mm, Mf, O1, K1, J1, OO1, M2, K2, L2, M1
-// into basic_node_f and basic_node_u (u in degrees).
+// into day.basic_node_f and day.basic_node_u (u in degrees).
 //
-//   n  longitude of the moon's node, degrees
-//   p  longitude of the lunar perigee, degrees
-void basic_node_factors(double n, double p) {
+//   day  the station-day written
+//   n    longitude of the moon's node, degrees
+//   p    longitude of the lunar perigee, degrees
+void basic_node_factors(tide_day &day, double n, double p) {
     const double k = tide_deg_to_rad;
     const double a1 = n * k;
     const double a2 = (n + n) * k;
@@ -73,8 +71,8 @@ void basic_node_factors(double n, double p) {
 
     for (int j = 0; j < 8; ++j) {
         const double (&c)[7][8] = basic_node_coef;
-        basic_node_f[j] = ((c[0][j] + c[1][j] * cos_n) + c[2][j] * cos_2n) + c[3][j] * cos_3n;
-        basic_node_u[j] = (c[4][j] * sin_n + c[5][j] * sin_2n) + c[6][j] * sin_3n;
+        day.basic_node_f[j] = ((c[0][j] + c[1][j] * cos_n) + c[2][j] * cos_2n) + c[3][j] * cos_3n;
+        day.basic_node_u[j] = (c[4][j] * sin_n + c[5][j] * sin_2n) + c[6][j] * sin_3n;
     }
 
     // L2: 2p, 2p - N and 2p - 2N formed in degrees as written.
@@ -87,8 +85,8 @@ void basic_node_factors(double n, double p) {
     {
         const double c = (((1.0 - 0.2505 * cos_p2) - 0.1102 * cos_p2_n) - 0.0156 * cos_p2_2n) - 0.037 * cos_n;
         const double s = (((-0.2505 * sin_p2) - 0.1102 * sin_p2_n) - 0.0156 * sin_p2_2n) - 0.037 * sin_n;
-        basic_node_f[basic_l2] = std::sqrt(c * c + s * s);
-        basic_node_u[basic_l2] = std::atan2(s, c) / k;
+        day.basic_node_f[basic_l2] = std::sqrt(c * c + s * s);
+        day.basic_node_u[basic_l2] = std::atan2(s, c) / k;
     }
 
     // M1.
@@ -98,25 +96,24 @@ void basic_node_factors(double n, double p) {
     {
         const double c = (cos_p + cos_p) + 0.4 * cos_pn;
         const double s = sin_p + 0.2 * sin_pn;
-        basic_node_f[basic_m1] = std::sqrt(c * c + s * s);
-        basic_node_u[basic_m1] = std::atan2(s, c) / k;
+        day.basic_node_f[basic_m1] = std::sqrt(c * c + s * s);
+        day.basic_node_u[basic_m1] = std::atan2(s, c) / k;
     }
 }
 
-// equilibrium_arguments - the day's nodal factors and phase arguments.
+// equilibrium_arguments - the day's nodal factors and phase arguments: the
+// astronomical arguments, the basic nodal factors, those of every
+// constituent and the phase arguments at local midnight, in this order.
 //
+//   day         the station-day: reads station_longitude; writes
+//               basic_node_f, basic_node_u, node_f, node_u and phase_arg
 //   year        pointer to the calendar year (read once)
 //   day_number  pointer to the 0-based day of the year (read once)
-//
-// Writes basic_node_f, basic_node_u, node_f, node_u and phase_arg.  Reads the
-// station longitude and the speeds from station_longitude and speed as the
-// last call left them; computes neither.  The daily entry performs the same
-// stages itself with its own longitude.
-void equilibrium_arguments(const int32_t *year, const int32_t *day_number) {
+void equilibrium_arguments(tide_day &day, const int32_t *year, const int32_t *day_number) {
     const astro_arguments a = astronomical_arguments(*year, *day_number);
-    basic_node_factors(a.n, a.p);
-    assign_node_factors();
-    phase_arguments(a.s, a.h, a.p, station_longitude);
+    basic_node_factors(day, a.n, a.p);
+    assign_node_factors(day);
+    phase_arguments(day, a.s, a.h, a.p);
 }
 
 }  // namespace eb

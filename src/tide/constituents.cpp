@@ -13,7 +13,7 @@
 namespace eb {
 
 // Species: multiplier of 15 degrees per hour (mean solar time).
-const int32_t speed_species[constituent_count] = {
+constexpr int32_t speed_species[constituent_count] = {
     //     Sa     Ssa      Mm     MSf      Mf     2Q1  sigma1      Q1    rho1      O1   (0-9)
             0,      0,      0,      0,      0,      1,      1,      1,      1,      1,
     //    MP1      M1    chi1     pi1      P1      S1      K1    psi1    phi1  theta1   (10-19)
@@ -29,7 +29,7 @@ const int32_t speed_species[constituent_count] = {
 };
 
 // Multiplier of the hourly rate of s, the moon's mean longitude.
-const int32_t speed_s[constituent_count] = {
+constexpr int32_t speed_s[constituent_count] = {
     //     Sa     Ssa      Mm     MSf      Mf     2Q1  sigma1      Q1    rho1      O1   (0-9)
             0,      0,      1,      2,      2,     -4,     -4,     -3,     -3,     -2,
     //    MP1      M1    chi1     pi1      P1      S1      K1    psi1    phi1  theta1   (10-19)
@@ -45,7 +45,7 @@ const int32_t speed_s[constituent_count] = {
 };
 
 // Multiplier of the hourly rate of h, the sun's mean longitude.
-const int32_t speed_h[constituent_count] = {
+constexpr int32_t speed_h[constituent_count] = {
     //     Sa     Ssa      Mm     MSf      Mf     2Q1  sigma1      Q1    rho1      O1   (0-9)
             1,      2,      0,     -2,      0,      1,      3,      1,      3,      1,
     //    MP1      M1    chi1     pi1      P1      S1      K1    psi1    phi1  theta1   (10-19)
@@ -61,7 +61,7 @@ const int32_t speed_h[constituent_count] = {
 };
 
 // Multiplier of the hourly rate of p, the longitude of the lunar perigee.
-const int32_t speed_p[constituent_count] = {
+constexpr int32_t speed_p[constituent_count] = {
     //     Sa     Ssa      Mm     MSf      Mf     2Q1  sigma1      Q1    rho1      O1   (0-9)
             0,      0,     -1,      0,      0,      2,      0,      1,     -1,      0,
     //    MP1      M1    chi1     pi1      P1      S1      K1    psi1    phi1  theta1   (10-19)
@@ -167,29 +167,31 @@ const char *const constituent_symbol[constituent_count] = {
     "MK4",    "S4",     "SK4",    "2MN6",   "M6",     "MSN6",   "2MS6",   "2MK6",   "2SM6",   "MSK6",
 };
 
-// Angular speeds, degrees per hour.
-double speed[constituent_count];
-
 // Hourly rates, degrees per hour: mean solar time, s, h, p.
 constexpr double rate_solar = 15.0;
 constexpr double rate_s = 0.54901652;
 constexpr double rate_h = 0.04106864;
 constexpr double rate_p = 0.00464181;
 
-// compute_speeds - fill speed[0..59] from the four speed columns.
+// The speeds from the four speed columns, evaluated by the compiler with
+// the same IEEE double rounding as at run time:
 //
 // speed[i] = ((15 * species + 0.54901652 * s) + 0.04106864 * h)
 //            + 0.00464181 * p, each product formed first, summed left to
 // right in double precision.  Ten rows (Q1, chi1, SO1, MNS2, mu2, L2, MO3,
 // MK4, MSN6, MSK6) come out one unit in the last place away from the double
 // nearest their eight-decimal speeds; that is the defined value.
-void compute_speeds() {
+constexpr std::array<double, constituent_count> make_speeds() {
+    std::array<double, constituent_count> out{};
     for (int i = 0; i < constituent_count; ++i) {
-        speed[i] = ((rate_solar * static_cast<double>(speed_species[i]) +
-                     rate_s * static_cast<double>(speed_s[i])) +
-                    rate_h * static_cast<double>(speed_h[i])) +
-                   rate_p * static_cast<double>(speed_p[i]);
+        out[i] = ((rate_solar * static_cast<double>(speed_species[i]) +
+                   rate_s * static_cast<double>(speed_s[i])) +
+                  rate_h * static_cast<double>(speed_h[i])) +
+                 rate_p * static_cast<double>(speed_p[i]);
     }
+    return out;
 }
+
+constexpr std::array<double, constituent_count> speed = make_speeds();
 
 }  // namespace eb

@@ -12,12 +12,11 @@
 
 namespace eb {
 
-double node_f[constituent_count];
-double node_u[constituent_count];
-
-// assign_node_factors - node_f[0..59] (dimensionless) and node_u[0..59]
-// (degrees) from basic_node_f and basic_node_u.
-void assign_node_factors() {
+// assign_node_factors - day.node_f[0..59] (dimensionless) and
+// day.node_u[0..59] (degrees) from day.basic_node_f and day.basic_node_u.
+void assign_node_factors(tide_day &day) {
+    const double *basic_node_f = day.basic_node_f;
+    const double *basic_node_u = day.basic_node_u;
     const double f_mm = basic_node_f[basic_mm], u_mm = basic_node_u[basic_mm];
     const double f_mf = basic_node_f[basic_mf], u_mf = basic_node_u[basic_mf];
     const double f_o1 = basic_node_f[basic_o1], u_o1 = basic_node_u[basic_o1];
@@ -33,7 +32,7 @@ void assign_node_factors() {
     const double f_m2_3 = f_m2 * (f_m2 * f_m2);
     const double f_o1_2 = f_o1 * f_o1;
 
-    double *f = node_f, *u = node_u;
+    double *f = day.node_f, *u = day.node_u;
     //                                      index symbol
     f[0]  = 1.0;            u[0]  = 0.0;               //  0 Sa
     f[1]  = 1.0;            u[1]  = 0.0;               //  1 Ssa

@@ -39,9 +39,14 @@ constexpr minute_table minute_hours = make_minute_table();
 //   x[i]    = ((speed[i]*t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad
 //   term[i] = (cos(x[i]) * node_f[i]) * amplitude[i]
 //   height  = float((E + O) + Z0),
-// E the sum of the even-indexed terms in index order, O that of the odd ones.
+// E the sum of the even-indexed terms in index order, O that of the odd ones;
+// phase_arg, phase_lag, node_f and amplitude those of the day.
 template <double (*cosine)(double)>
-void synthesize_plain(double mean_level, float* heights) {
+void synthesize_plain(const tide_day& day, double mean_level, float* heights) {
+    const double* phase_arg = day.phase_arg;
+    const double* phase_lag = day.phase_lag;
+    const double* node_f = day.node_f;
+    const double* amplitude = day.amplitude;
     for (int hour = 0; hour < 24; ++hour) {
         for (int minute = 0; minute < 60; ++minute) {
             const double t = static_cast<double>(minute) / 60.0 + static_cast<double>(hour);
@@ -75,7 +80,11 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 // every block of a day whose angles leave its range (a far date, a NaN
 // input), is summed with the full kernel.
 template <class V>
-void synthesize_lanes(double mean_level, float* heights) {
+void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
+    const double* phase_arg = day.phase_arg;
+    const double* phase_lag = day.phase_lag;
+    const double* node_f = day.node_f;
+    const double* amplitude = day.amplitude;
     constexpr int blocks = 2;  // blocks of lane_count<V> minutes per step
     constexpr int block = blocks * lane_count<V>;
     static_assert(minutes_per_day % block == 0);

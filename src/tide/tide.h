@@ -7,6 +7,7 @@
 #ifndef EBBON_TIDE_TIDE_H
 #define EBBON_TIDE_TIDE_H
 
+#include <array>
 #include <cstdint>
 
 namespace eb {
@@ -31,7 +32,7 @@ enum basic_index : int {
 // full-precision pi / 180.
 constexpr double tide_deg_to_rad = 0.017453292522222223;
 
-// Constant constituent table, one array per column.
+// Constant constituent table, one array per column (constituents.cpp).
 extern const int32_t speed_species[constituent_count];
 extern const int32_t speed_s[constituent_count];
 extern const int32_t speed_h[constituent_count];
@@ -46,16 +47,23 @@ extern const char *const constituent_symbol[constituent_count];
 // Nodal coefficients c0..c6 (rows) of Mm, Mf, O1, K1, J1, OO1, M2, K2 (columns).
 extern const double basic_node_coef[7][8];
 
-// Module-level working tables, rewritten by every call.
-extern double amplitude[constituent_count];    // height unit
-extern double phase_lag[constituent_count];    // degrees
-extern double speed[constituent_count];        // degrees per hour
-extern double station_longitude;               // degrees, east positive
-extern double basic_node_f[basic_count];       // dimensionless
-extern double basic_node_u[basic_count];       // degrees
-extern double node_f[constituent_count];       // dimensionless
-extern double node_u[constituent_count];       // degrees
-extern double phase_arg[constituent_count];    // degrees at local midnight
+// Angular speeds, degrees per hour, formed from the speed columns when the
+// module is compiled (constituents.cpp gives the rule).
+extern const std::array<double, constituent_count> speed;
+
+// One station-day of the tide: the working tables of one call, filled in
+// the order of the fields and owned by whoever computes the day (the entry
+// keeps it on its stack), so calls share nothing.
+struct tide_day {
+    double amplitude[constituent_count];     // height unit
+    double phase_lag[constituent_count];     // degrees
+    double station_longitude;                // degrees, east positive
+    double basic_node_f[basic_count];        // dimensionless
+    double basic_node_u[basic_count];        // degrees
+    double node_f[constituent_count];        // dimensionless
+    double node_u[constituent_count];        // degrees
+    double phase_arg[constituent_count];     // degrees at local midnight
+};
 
 // The day's astronomical arguments, degrees, unreduced.
 struct astro_arguments {
@@ -65,13 +73,11 @@ struct astro_arguments {
     double h;  // mean longitude of the sun
 };
 
-void compute_speeds();
 astro_arguments astronomical_arguments(int32_t year, int32_t day_number);
-void basic_node_factors(double n, double p);
-void assign_node_factors();
-void phase_arguments(double s, double h, double p, double longitude);
-void equilibrium_arguments(const int32_t *year, const int32_t *day_number);
-void synthesize_heights(double mean_level, float *heights);
+void basic_node_factors(tide_day &day, double n, double p);
+void assign_node_factors(tide_day &day);
+void phase_arguments(tide_day &day, double s, double h, double p);
+void equilibrium_arguments(tide_day &day, const int32_t *year, const int32_t *day_number);
 
 }  // namespace eb
 

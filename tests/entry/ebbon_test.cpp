@@ -5,72 +5,68 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "ebbon.h"
+#include "forms/forms.h"
 #include "sun/sun.h"
+#include "support/module_test.h"
 #include "tide/tide.h"
+
+using test_support::float_bits;
+using test_support::float_from_bits;
+using test_support::full_day;
 
 namespace {
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float from_bits(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-// A day with every constituent present.
-struct full_day {
-    ebbon_date date{2024, 3, 1};
-    ebbon_station station{35.0f, 30.0f, 135.0f, 0.0f, 150.0f, 0.0f, 0.0f};
-    float amplitudes[60];
-    float phase_lags[60];
-    float heights[1440];
-    full_day() {
-        for (int i = 0; i < 60; ++i) {
-            amplitudes[i] = 1.0f + 0.5f * static_cast<float>(i % 7);
-            phase_lags[i] = 6.0f * static_cast<float>(i);
+::testing::AssertionResult same_outputs(const full_day &got, const full_day &want) {
+    for (int m = 0; m < EBBON_MINUTES; ++m) {
+        if (float_bits(got.heights[m]) != float_bits(want.heights[m])) {
+            return ::testing::AssertionFailure() << "height " << m << ": got " << std::hexfloat
+                                                 << got.heights[m] << ", want " << want.heights[m];
         }
     }
-    void run() { ebbon(&date, &station, amplitudes, phase_lags, heights); }
-};
+    if (float_bits(got.station.sunrise) != float_bits(want.station.sunrise) ||
+        float_bits(got.station.sunset) != float_bits(want.station.sunset)) {
+        return ::testing::AssertionFailure()
+               << std::hexfloat << "sunrise, sunset: got " << got.station.sunrise << ", "
+               << got.station.sunset << "; want " << want.station.sunrise << ", " << want.station.sunset;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace
 
-TEST(ebbon, position_and_station_longitude) {
-    struct { float deg, min; double want; } cases[] = {
-        {135.0f, 0.0f, 135.0}, {35.0f, 30.0f, 35.5}, {-35.0f, -30.0f, -35.5}, {-35.0f, 30.0f, -34.5},
+// Degrees and minutes reach both subsystems as degrees + minutes / 60: each
+// pair gives the bits of its sum given as whole degrees (every sum here is
+// a float).
+TEST(ebbon, position_is_degrees_plus_minutes_over_60) {
+    struct { float deg, min, sum; } cases[] = {
+        {35.0f, 30.0f, 35.5f}, {-35.0f, -30.0f, -35.5f}, {-35.0f, 30.0f, -34.5f}, {134.0f, 60.0f, 135.0f},
     };
     for (const auto &c : cases) {
-        full_day d;
-        d.station.lon_deg = c.deg;
-        d.station.lon_min = c.min;
-        d.run();
-        EXPECT_EQ(eb::station_longitude, c.want) << c.deg << " " << c.min;
+        for (bool latitude : {false, true}) {
+            float ebbon_station::*deg = latitude ? &ebbon_station::lat_deg : &ebbon_station::lon_deg;
+            float ebbon_station::*min = latitude ? &ebbon_station::lat_min : &ebbon_station::lon_min;
+            full_day split, whole;
+            split.station.*deg = c.deg;
+            split.station.*min = c.min;
+            whole.station.*deg = c.sum;
+            whole.station.*min = 0.0f;
+            split.run();
+            whole.run();
+            EXPECT_TRUE(same_outputs(split, whole))
+                << (latitude ? "latitude " : "longitude ") << c.deg << " " << c.min;
+        }
     }
-    // The latitude reaches the sun search as degrees + minutes / 60.
-    full_day d;
-    d.station.lat_deg = -35.0f;
-    d.station.lat_min = -30.0f;
-    d.run();
-    float rise, set;
-    const double lat = -35.5, lon = 135.0;
-    eb::sun_times(&d.date.year, &d.date.month, &d.date.day, &lat, &lon, &rise, &set);
-    EXPECT_EQ(bits(d.station.sunrise), bits(rise));
-    EXPECT_EQ(bits(d.station.sunset), bits(set));
 }
 
 // Inputs stay as they were, bit for bit (NaN payloads included); every
 // output is written whatever it held.
 TEST(ebbon, writes_all_outputs_and_only_outputs) {
     full_day d;
-    d.station.mean_level = from_bits(0x7fc01234u);  // a NaN with a payload
-    const float sentinel = from_bits(0x7f8a5a5au);  // a signalling NaN
+    d.station.mean_level = float_from_bits(0x7fc01234u);  // a NaN with a payload
+    const float sentinel = float_from_bits(0x7f8a5a5au);  // a signalling NaN
     for (float &h : d.heights) h = sentinel;
     d.station.sunrise = sentinel;
     d.station.sunset = sentinel;
@@ -82,9 +78,9 @@ TEST(ebbon, writes_all_outputs_and_only_outputs) {
     EXPECT_EQ(std::memcmp(&before, &d.station, offsetof(ebbon_station, sunrise)), 0);
     EXPECT_EQ(std::memcmp(amplitudes_before, d.amplitudes, sizeof amplitudes_before), 0);
     EXPECT_EQ(std::memcmp(lags_before, d.phase_lags, sizeof lags_before), 0);
-    EXPECT_NE(bits(d.station.sunrise), bits(sentinel));
-    EXPECT_NE(bits(d.station.sunset), bits(sentinel));
-    for (int m = 0; m < 1440; ++m) ASSERT_NE(bits(d.heights[m]), bits(sentinel)) << m;
+    EXPECT_NE(float_bits(d.station.sunrise), float_bits(sentinel));
+    EXPECT_NE(float_bits(d.station.sunset), float_bits(sentinel));
+    for (int m = 0; m < 1440; ++m) ASSERT_NE(float_bits(d.heights[m]), float_bits(sentinel)) << m;
 
     d.station.mean_level = 150.0f;
     d.run();
@@ -99,26 +95,34 @@ TEST(ebbon, repeated_call_is_bit_identical) {
     other.date = {1987, 11, 30};
     other.station = {-60.0f, -10.0f, -20.0f, -5.0f, -3.0f, 0.0f, 0.0f};
     other.run();
-    eb::station_longitude = 1e300;
-    for (double &s : eb::speed) s = -1.0;
     full_day again;
     again.run();
-    EXPECT_EQ(std::memcmp(first.heights, again.heights, sizeof first.heights), 0);
-    EXPECT_EQ(bits(first.station.sunrise), bits(again.station.sunrise));
-    EXPECT_EQ(bits(first.station.sunset), bits(again.station.sunset));
+    EXPECT_TRUE(same_outputs(again, first));
 }
 
-// The entry performs the same stages as equilibrium_arguments.
-TEST(ebbon, agrees_with_equilibrium_arguments) {
+// The export is its stages on its own records: the constants widened, the
+// day's equilibrium arguments, the synthesis, and the sun search give its
+// bits.
+TEST(ebbon, is_the_stages_on_its_own_records) {
     full_day d;
     d.run();
-    double phase[60], f[60];
-    std::memcpy(phase, eb::phase_arg, sizeof phase);
-    std::memcpy(f, eb::node_f, sizeof f);
-    const int32_t year = 2024, day_number = 60;
-    eb::equilibrium_arguments(&year, &day_number);
-    EXPECT_EQ(std::memcmp(phase, eb::phase_arg, sizeof phase), 0);
-    EXPECT_EQ(std::memcmp(f, eb::node_f, sizeof f), 0);
+    eb::tide_day tide;
+    for (int i = 0; i < eb::constituent_count; ++i) {
+        tide.amplitude[i] = static_cast<double>(d.amplitudes[i]);
+        tide.phase_lag[i] = static_cast<double>(d.phase_lags[i]);
+    }
+    tide.station_longitude = 135.0;
+    const int32_t day_number = 60;
+    eb::equilibrium_arguments(tide, &d.date.year, &day_number);
+    float heights[EBBON_MINUTES];
+    eb::synthesize_heights(tide, 150.0, heights);
+    for (int m = 0; m < EBBON_MINUTES; ++m) ASSERT_EQ(float_bits(heights[m]), float_bits(d.heights[m])) << m;
+    eb::sun_day sun;
+    float rise, set;
+    const double lat = 35.5, lon = 135.0;
+    eb::sun_times(sun, &d.date.year, &d.date.month, &d.date.day, &lat, &lon, &rise, &set);
+    EXPECT_EQ(float_bits(rise), float_bits(d.station.sunrise));
+    EXPECT_EQ(float_bits(set), float_bits(d.station.sunset));
 }
 
 TEST(ebbon, sun_fields) {
@@ -134,18 +138,52 @@ TEST(ebbon, sun_fields) {
     EXPECT_EQ(d.station.sunset, -1440.0f);
 }
 
-// Dates far outside the calendar give defined results: integer steps wrap,
-// and out-of-range conversions give INT32_MIN.
-TEST(ebbon, extreme_dates_return) {
+// Dates far outside the calendar give defined results (integer steps wrap,
+// out-of-range conversions give INT32_MIN): finite harmonic constants give
+// finite heights, each sun field is -1440 or a time of the day, the inputs
+// are unchanged, and nothing is written beside the outputs.
+TEST(ebbon, extreme_dates_keep_the_documented_outputs) {
     const ebbon_date dates[] = {
         {INT32_MAX, 12, 31}, {INT32_MIN, 1, 1}, {2024, INT32_MIN, INT32_MIN},
         {2024, INT32_MAX, INT32_MAX}, {-2000000000, 13, 400},
     };
+    const uint32_t guard = 0x7fa5a5a5u;  // a signalling NaN the module never writes
     for (const ebbon_date &date : dates) {
         full_day d;
         d.date = date;
-        d.run();
-        SUCCEED();
+        struct {
+            float before[4];
+            ebbon_station station;
+            float after[4];
+        } station_block;
+        float heights_block[4 + EBBON_MINUTES + 4];
+        for (float &g : heights_block) g = float_from_bits(guard);
+        for (float &g : station_block.before) g = float_from_bits(guard);
+        for (float &g : station_block.after) g = float_from_bits(guard);
+        station_block.station = d.station;
+        const full_day input = d;
+        ebbon(&d.date, &station_block.station, d.amplitudes, d.phase_lags, heights_block + 4);
+        const std::string label = std::to_string(date.year) + " " + std::to_string(date.month) + " " +
+                                  std::to_string(date.day);
+        for (int m = 0; m < EBBON_MINUTES; ++m) {
+            ASSERT_TRUE(std::isfinite(heights_block[4 + m]))
+                << label << " minute " << m << ": " << heights_block[4 + m];
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(float_bits(heights_block[k]), guard) << label << " before the heights";
+            EXPECT_EQ(float_bits(heights_block[4 + EBBON_MINUTES + k]), guard) << label << " after the heights";
+            EXPECT_EQ(float_bits(station_block.before[k]), guard) << label << " before the station";
+            EXPECT_EQ(float_bits(station_block.after[k]), guard) << label << " after the station";
+        }
+        for (float minutes : {station_block.station.sunrise, station_block.station.sunset}) {
+            EXPECT_TRUE(minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f))
+                << label << ": sun field " << minutes;
+        }
+        EXPECT_EQ(std::memcmp(&station_block.station, &input.station, offsetof(ebbon_station, sunrise)), 0)
+            << label;
+        EXPECT_EQ(std::memcmp(&d.date, &input.date, sizeof d.date), 0) << label;
+        EXPECT_EQ(std::memcmp(d.amplitudes, input.amplitudes, sizeof d.amplitudes), 0) << label;
+        EXPECT_EQ(std::memcmp(d.phase_lags, input.phase_lags, sizeof d.phase_lags), 0) << label;
     }
 }
 
@@ -175,11 +213,11 @@ TEST(ebbon, blocks_at_any_address_give_the_aligned_bits) {
         float out[1440];
         std::memcpy(out, heights, sizeof out);
         for (int m = 0; m < 1440; ++m)
-            ASSERT_EQ(bits(out[m]), bits(aligned.heights[m])) << "shift " << shift << " minute " << m;
+            ASSERT_EQ(float_bits(out[m]), float_bits(aligned.heights[m])) << "shift " << shift << " minute " << m;
         ebbon_station s;
         std::memcpy(&s, station, sizeof s);
-        EXPECT_EQ(bits(s.sunrise), bits(aligned.station.sunrise)) << shift;
-        EXPECT_EQ(bits(s.sunset), bits(aligned.station.sunset)) << shift;
-        EXPECT_EQ(bits(s.mean_level), bits(input.station.mean_level)) << shift;
+        EXPECT_EQ(float_bits(s.sunrise), float_bits(aligned.station.sunrise)) << shift;
+        EXPECT_EQ(float_bits(s.sunset), float_bits(aligned.station.sunset)) << shift;
+        EXPECT_EQ(float_bits(s.mean_level), float_bits(input.station.mean_level)) << shift;
     }
 }

@@ -16,8 +16,10 @@
 
 #include "common/int32_ops.h"
 #include "ebbon.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 #include "sun/sun.h"
+#include "support/module_test.h"
 #include "tide/tide.h"
 
 namespace {
@@ -25,11 +27,9 @@ namespace {
 const float nan_f = std::numeric_limits<float>::quiet_NaN();
 const float inf_f = std::numeric_limits<float>::infinity();
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
+using test_support::osaka_bay;
+
+using test_support::float_bits;
 
 struct harmonics {
     float amplitudes[60];
@@ -39,10 +39,7 @@ struct harmonics {
 // Every constituent present.
 harmonics full_set() {
     harmonics h;
-    for (int i = 0; i < 60; ++i) {
-        h.amplitudes[i] = 1.0f + 0.5f * static_cast<float>(i % 7);
-        h.phase_lags[i] = 6.0f * static_cast<float>(i);
-    }
+    test_support::fill_every_constituent(h.amplitudes, h.phase_lags);
     return h;
 }
 
@@ -52,8 +49,6 @@ harmonics s2_alone() {
     h.amplitudes[35] = 1.0f;
     return h;
 }
-
-const ebbon_station osaka_bay{35.0f, 30.0f, 135.0f, 0.0f, 150.0f, 0.0f, 0.0f};
 
 struct outcome {
     float heights[1440];
@@ -70,18 +65,18 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
 
 ::testing::AssertionResult same_heights(const outcome &got, const outcome &want) {
     for (int m = 0; m < 1440; ++m) {
-        if (bits(got.heights[m]) != bits(want.heights[m])) {
+        if (float_bits(got.heights[m]) != float_bits(want.heights[m])) {
             return ::testing::AssertionFailure()
                    << "height " << m << ": got " << std::hexfloat << got.heights[m] << " (0x"
-                   << std::hex << bits(got.heights[m]) << "), want " << std::hexfloat
-                   << want.heights[m] << " (0x" << std::hex << bits(want.heights[m]) << ")";
+                   << std::hex << float_bits(got.heights[m]) << "), want " << std::hexfloat
+                   << want.heights[m] << " (0x" << std::hex << float_bits(want.heights[m]) << ")";
         }
     }
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult same_sun(const outcome &got, const outcome &want) {
-    if (bits(got.sunrise) != bits(want.sunrise) || bits(got.sunset) != bits(want.sunset)) {
+    if (float_bits(got.sunrise) != float_bits(want.sunrise) || float_bits(got.sunset) != float_bits(want.sunset)) {
         return ::testing::AssertionFailure()
                << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
                << want.sunrise << ", " << want.sunset;
@@ -330,29 +325,24 @@ TEST(malformed_input, subnormal_inputs_are_not_flushed_to_zero) {
     ebbon_station s = osaka_bay;
     s.mean_level = std::numeric_limits<float>::denorm_min();
     const outcome o = predict({2024, 3, 1}, s, none);
-    for (int m = 0; m < 1440; ++m) ASSERT_EQ(bits(o.heights[m]), 0x00000001u) << m;
+    for (int m = 0; m < 1440; ++m) ASSERT_EQ(float_bits(o.heights[m]), 0x00000001u) << m;
 }
 
 // Huge longitudes make the hour angle jump in steps far larger than a
 // crossing's width: a bracket's sign change has no root, the false position
 // never meets its tolerance and stops at the step bound, inside the bracket.
 TEST(malformed_input, crossing_without_a_root_stops_at_the_step_bound) {
-    const eb::site_position site{35.0 * eb::sun_deg_to_rad, 3.65952998e17 * eb::sun_deg_to_rad};
-    const double target = -0.9 * eb::sun_deg_to_rad;
+    const eb::sun_search search = test_support::sunrise_search({2024, 3, 1}, 35.0, 3.65952998e17);
     int bounded = 0;
-    for (int i = 0; i < 24; ++i) {
-        const double x1 = i - 9.0, x2 = x1 + 1.0;
-        const double f1 = eb::altitude_offset(2024, 3, 1, site, target, x1);
-        const double f2 = eb::altitude_offset(2024, 3, 1, site, target, x2);
-        if (f1 * f2 > 0.0) continue;
+    test_support::for_each_hour(search, [&](double x1, double f1, double x2, double f2) {
+        if (f1 * f2 > 0.0) return;
         int steps = 0;
-        const double r = eb::refine_crossing_counted(2024, 3, 1, site, target, {x1, f1}, {x2, f2},
-                                                     &steps);
+        const double r = eb::refine_crossing(search, {x1, f1}, {x2, f2}, &steps);
         EXPECT_GE(r, x1);
         EXPECT_LE(r, x2);
         EXPECT_LE(steps, eb::refine_step_limit);
         if (steps == eb::refine_step_limit) ++bounded;
-    }
+    });
     EXPECT_GT(bounded, 0) << "no bracket reached the step bound";
     const outcome o = predict({2024, 3, 1}, {35.0f, 0.0f, 3.65952998e17f, 0.0f, 0.0f, 0.0f, 0.0f});
     EXPECT_TRUE(sun_field_valid(o.sunrise)) << o.sunrise;
@@ -369,14 +359,14 @@ TEST(malformed_input, nan_payloads_are_not_part_of_the_result) {
     uint32_t payloads[2] = {0xffff4060u, 0xffffffffu};
     std::memcpy(&h.amplitudes[51], &payloads[0], sizeof(float));
     std::memcpy(&h.amplitudes[52], &payloads[1], sizeof(float));
-    const eb::cos_path chosen = eb::cos_active_path();
-    for (int p = 0; p < eb::cos_path_count; ++p) {
-        const eb::cos_path path = static_cast<eb::cos_path>(p);
-        if (!eb::cos_force_path(path)) continue;
+    const eb::form_id chosen = eb::active_form();
+    for (int p = 0; p < eb::form_count; ++p) {
+        const eb::form_id form = static_cast<eb::form_id>(p);
+        if (!eb::force_form(form)) continue;
         const outcome o = predict({2013, 12, 21}, osaka_bay, h);
-        eb::cos_force_path(chosen);
+        eb::force_form(chosen);
         for (int m = 0; m < 1440; ++m) {
-            ASSERT_TRUE(std::isnan(o.heights[m])) << eb::cos_path_name(path) << " minute " << m;
+            ASSERT_TRUE(std::isnan(o.heights[m])) << eb::form_name(form) << " minute " << m;
         }
     }
 }

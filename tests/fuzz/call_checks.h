@@ -11,6 +11,7 @@
 
 #include "ebbon.h"
 #include "fuzz_input.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 
 namespace ebbon_fuzz {
@@ -79,32 +80,32 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
                       float_bits(station[0].sunset), float_bits(station[1].sunset));
         return text;
     }
-    const eb::cos_path chosen = eb::cos_active_path();
+    const eb::form_id chosen = eb::active_form();
     uint32_t pick = 2166136261u;  // FNV-1a of the input: the form to compare
     for (std::size_t i = 0; i < sizeof original; ++i) {
         pick = (pick ^ reinterpret_cast<const uint8_t *>(&original)[i]) * 16777619u;
     }
-    for (int k = 0; k < eb::cos_path_count; ++k) {
-        const int p = every_form ? k : static_cast<int>((pick + k) % eb::cos_path_count);
-        const eb::cos_path path = static_cast<eb::cos_path>(p);
-        if (path == chosen || !eb::cos_path_available(path)) continue;
-        if (!eb::cos_force_path(path)) continue;
+    for (int k = 0; k < eb::form_count; ++k) {
+        const int p = every_form ? k : static_cast<int>((pick + k) % eb::form_count);
+        const eb::form_id form = static_cast<eb::form_id>(p);
+        if (form == chosen || !eb::form_available(form)) continue;
+        if (!eb::force_form(form)) continue;
         ebbon_station other = in.station;
         ebbon(&in.date, &other, in.amplitudes, in.phase_lags, heights[1]);
-        eb::cos_force_path(chosen);
+        eb::force_form(chosen);
         for (int m = 0; m < EBBON_MINUTES; ++m) {
             if (float_bits(heights[1][m]) != float_bits(heights[0][m]) &&
                 !(std::isnan(heights[1][m]) && std::isnan(heights[0][m]))) {
                 std::snprintf(text, sizeof text,
                               "height %d with the %s cosine: 0x%08" PRIx32 ", with the %s one: 0x%08" PRIx32,
-                              m, eb::cos_path_name(path), float_bits(heights[1][m]),
-                              eb::cos_path_name(chosen), float_bits(heights[0][m]));
+                              m, eb::form_name(form), float_bits(heights[1][m]),
+                              eb::form_name(chosen), float_bits(heights[0][m]));
                 return text;
             }
         }
         if (float_bits(other.sunrise) != float_bits(station[0].sunrise) ||
             float_bits(other.sunset) != float_bits(station[0].sunset)) {
-            return std::string("sun fields differ with the ") + eb::cos_path_name(path) + " cosine";
+            return std::string("sun fields differ with the ") + eb::form_name(form) + " cosine";
         }
         if (!every_form) break;
     }

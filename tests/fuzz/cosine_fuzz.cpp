@@ -14,18 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "forms/forms.h"
 #include "math/cosine.h"
+#include "support/module_test.h"
 
 namespace {
 
 constexpr int max_doubles = 64;
 constexpr int max_offset = 7;
 
-uint64_t double_bits(double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-}
+using test_support::double_bits;
 
 [[noreturn]] void fail(const char *what, double x, double got, double want) {
     std::fprintf(stderr,
@@ -51,20 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                  want[i], want[i]);
         }
     }
-    const eb::cos_path chosen = eb::cos_active_path();
-    for (int p = 0; p < eb::cos_path_count; ++p) {
-        const eb::cos_path path = static_cast<eb::cos_path>(p);
-        if (!eb::cos_path_available(path) || !eb::cos_force_path(path)) continue;
+    const eb::form_id chosen = eb::active_form();
+    for (int p = 0; p < eb::form_count; ++p) {
+        const eb::form_id form = static_cast<eb::form_id>(p);
+        if (!eb::form_available(form) || !eb::force_form(form)) continue;
         for (int offset = 0; offset <= max_offset; ++offset) {
             std::memcpy(x + offset, input, sizeof(double) * n);
             eb::cos_array(x + offset, y + offset, n);
             for (int i = 0; i < n; ++i) {
                 if (double_bits(y[offset + i]) != double_bits(want[i])) {
-                    fail(eb::cos_path_name(path), input[i], y[offset + i], want[i]);
+                    fail(eb::form_name(form), input[i], y[offset + i], want[i]);
                 }
             }
         }
     }
-    eb::cos_force_path(chosen);
+    eb::force_form(chosen);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "ebbon.h"
+#include "support/module_test.h"
 
 namespace ebbon_fuzz {
 
@@ -44,17 +45,8 @@ inline call_blocks blocks_from_bytes(const uint8_t *data, std::size_t size) {
     return c;
 }
 
-inline uint32_t float_bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-inline float float_from_bits(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
+using test_support::float_bits;
+using test_support::float_from_bits;
 
 }  // namespace ebbon_fuzz
 

@@ -19,6 +19,7 @@
 #include "ebbon.h"
 #include "fuzz_input.h"
 #include "sun/sun.h"
+#include "support/module_test.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ call_blocks full_day(ebbon_date date, float lat_deg, float lat_min, float lon_de
     call_blocks c{};
     c.date = date;
     c.station = {lat_deg, lat_min, lon_deg, lon_min, 150.0f, 0.0f, 0.0f};
-    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
-        c.amplitudes[i] = 1.0f + 0.5f * static_cast<float>(i % 7);
-        c.phase_lags[i] = 6.0f * static_cast<float>(i);
-    }
+    test_support::fill_every_constituent(c.amplitudes, c.phase_lags);
     return c;
 }
 
@@ -87,12 +85,12 @@ void bisect_float(float lo, float hi, const std::function<bool(float)> &above, f
     *above_f = value(at_a ? a : b);
 }
 
-// The sun's altitude above -0.9 degrees at a UT hour, for a station at a
-// float latitude and longitude (no minutes), as the export computes it.
+// The sun's altitude above the sunrise altitude at a UT hour, for a station
+// at a float latitude and longitude (no minutes), as the export computes it.
 double sun_offset(ebbon_date date, float lat_deg, float lon_deg, double hour) {
-    const eb::site_position site{static_cast<double>(lat_deg) * eb::sun_deg_to_rad,
-                                 static_cast<double>(lon_deg) * eb::sun_deg_to_rad};
-    return eb::altitude_offset(date.year, date.month, date.day, site, -0.9 * eb::sun_deg_to_rad,
+    return eb::altitude_offset(test_support::sunrise_search({date.year, date.month, date.day},
+                                                            static_cast<double>(lat_deg),
+                                                            static_cast<double>(lon_deg)),
                                hour);
 }
 

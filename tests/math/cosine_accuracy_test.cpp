@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -38,6 +39,18 @@ struct mpfr_ref {
     ~mpfr_ref() { mpfr_clears(x, exact, rounded, diff, static_cast<mpfr_ptr>(nullptr)); }
 };
 
+// |cos_kernel(x) - cos(x)| in ulp of cos(x), ulp = 2^(E-53) for cos(x) in
+// [2^(E-1), 2^E), cos(x) from MPFR at 160 bits.
+double ulp_error(mpfr_ref& m, double x) {
+    const double got = eb::cos_kernel(x);
+    mpfr_set_d(m.x, x, MPFR_RNDN);
+    mpfr_cos(m.exact, m.x, MPFR_RNDN);
+    mpfr_set_d(m.diff, got, MPFR_RNDN);
+    mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
+    mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
+    return std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
+}
+
 // Measures cos_kernel on every argument; reports each one beyond 1 ulp.
 accuracy measure(const std::vector<double>& xs, const char* set_name) {
     mpfr_ref m;
@@ -45,15 +58,9 @@ accuracy measure(const std::vector<double>& xs, const char* set_name) {
     int reported = 0;
     for (double x : xs) {
         const double got = eb::cos_kernel(x);
-        mpfr_set_d(m.x, x, MPFR_RNDN);
-        mpfr_cos(m.exact, m.x, MPFR_RNDN);
+        const double ulp = ulp_error(m, x);
         mpfr_cos(m.rounded, m.x, MPFR_RNDN);
         const double want = mpfr_get_d(m.rounded, MPFR_RNDN);
-        // |got - exact| / ulp, ulp = 2^(E-53) for exact in [2^(E-1), 2^E).
-        mpfr_set_d(m.diff, got, MPFR_RNDN);
-        mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
-        mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
-        const double ulp = std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
         ++a.count;
         if (std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)) {
             ++a.correctly_rounded;
@@ -106,7 +113,7 @@ std::vector<double> multiples_of_half_pi(long first, long step, long limit, doub
     return xs;
 }
 
-TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
+TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
     using namespace cosine_inputs;
     accuracy total;
     // The synthesis: angles of a few thousand radians either side of zero,
@@ -139,9 +146,29 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
                 total.count, total.max_ulp, total.worst_x,
                 100.0 * total.correctly_rounded / total.count);
     EXPECT_LE(total.max_ulp, 1.0) << "worst x = " << std::hexfloat << total.worst_x;
+    // The largest error found by scanning (cos_worst_cases.txt) is 0.7982
+    // ulp; these sets include it and find none larger.
+    EXPECT_LT(total.max_ulp, 0.79825) << "worst x = " << std::hexfloat << total.worst_x;
     RecordProperty("max_ulp", std::to_string(total.max_ulp));
     RecordProperty("correctly_rounded_percent",
                    std::to_string(100.0 * total.correctly_rounded / total.count));
+}
+
+// The largest errors found by scanning, each as listed (0.7739 ulp at
+// 2435.528835022264 among them), within the rounding of the listed figure.
+TEST(cosine_accuracy, listed_largest_errors_are_as_measured) {
+    const std::vector<cosine_inputs::listed_error> listed = cosine_inputs::listed_errors();
+    ASSERT_GE(listed.size(), 9u) << "cannot read the error section of " << EBBON_COS_WORST_CASES;
+    mpfr_ref m;
+    double largest = 0.0;
+    for (const cosine_inputs::listed_error& e : listed) {
+        const double ulp = ulp_error(m, e.x);
+        EXPECT_NEAR(ulp, e.ulp, 0.00005) << "x = " << std::hexfloat << e.x << std::defaultfloat
+                                         << " (" << e.x << "): " << ulp << " ulp";
+        largest = std::max(largest, ulp);
+    }
+    std::printf("largest listed error %.4f ulp\n", largest);
+    EXPECT_NEAR(largest, 0.7982, 0.00005);
 }
 
 // The medium reduction alone: where it is taken, hi + lo against
@@ -149,7 +176,7 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
 // the stated bounds of 2^-76 relative for |x| < 4096 and 2^-68 up to 2^20.
 // A wrong constant or a step that is not exact shows here long before it
 // moves a cosine by a visible fraction of an ulp.
-TEST(CosineReduction, MediumRemainderWithinBound) {
+TEST(cosine_reduction, medium_remainder_within_bound) {
     using namespace cosine_inputs;
     struct argument_set {
         const char* name;
@@ -202,7 +229,7 @@ TEST(CosineReduction, MediumRemainderWithinBound) {
     mpfr_clears(exact, sum, err, static_cast<mpfr_ptr>(nullptr));
 }
 
-TEST(CosineAccuracy, NanAndInfinityGiveNan) {
+TEST(cosine_accuracy, nan_and_infinity_give_nan) {
     const double cases[] = {std::nan(""), -std::nan(""), std::nan("0x1234"), HUGE_VAL, -HUGE_VAL};
     for (double x : cases) {
         EXPECT_TRUE(std::isnan(eb::cos_kernel(x))) << "x = " << x;
@@ -213,7 +240,7 @@ TEST(CosineAccuracy, NanAndInfinityGiveNan) {
 }
 
 // pi/2 and 2/pi as the reduction uses them, against MPFR.
-TEST(CosineConstants, ReductionConstantsMatchMpfr) {
+TEST(cosine_constants, reduction_constants_match_mpfr) {
     mpfr_t half_pi, sum, d;
     mpfr_inits2(400, half_pi, sum, d, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(half_pi, MPFR_RNDN);
@@ -244,7 +271,7 @@ TEST(CosineConstants, ReductionConstantsMatchMpfr) {
     mpfr_clears(half_pi, sum, d, static_cast<mpfr_ptr>(nullptr));
 }
 
-TEST(CosineConstants, TwoOverPiBitsMatchMpfr) {
+TEST(cosine_constants, two_over_pi_bits_match_mpfr) {
     // floor(2/pi * 2^(32 * words)), taken apart into 32-bit words.
     const int nbits = 32 * eb::two_over_pi_words;
     mpfr_t v;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,22 +56,58 @@ inline std::vector<double> neighbours(const std::vector<double>& centres, int sp
     return xs;
 }
 
-// The arguments listed in cos_worst_cases.txt (first column, hex bits).
-inline std::vector<double> worst_cases() {
-    std::vector<double> xs;
+// The argument lines of cos_worst_cases.txt, each with whether it lies in
+// the section of measured errors (after a comment naming "error in ulp").
+struct listed_line {
+    std::string text;
+    bool error_section;
+};
+
+inline std::vector<listed_line> listed_lines() {
+    std::vector<listed_line> out;
     FILE* f = std::fopen(EBBON_COS_WORST_CASES, "r");
     if (f == nullptr) {
-        return xs;
+        return out;
     }
     char line[256];
+    bool error_section = false;
     while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (line[0] != '0') {
-            continue;
+        if (line[0] == '#') {
+            error_section = error_section || std::string(line).find("error in ulp") != std::string::npos;
+        } else if (line[0] == '0') {
+            out.push_back({line, error_section});
         }
-        xs.push_back(std::bit_cast<double>(std::stoull(line, nullptr, 16)));
     }
     std::fclose(f);
+    return out;
+}
+
+// Every argument listed in cos_worst_cases.txt (first column, hex bits).
+inline std::vector<double> worst_cases() {
+    std::vector<double> xs;
+    for (const listed_line& l : listed_lines()) {
+        xs.push_back(std::bit_cast<double>(static_cast<uint64_t>(std::stoull(l.text, nullptr, 16))));
+    }
     return xs;
+}
+
+// The second section of cos_worst_cases.txt: arguments with the kernel's
+// error at each, in ulp, as measured when they were found.
+struct listed_error {
+    double x;
+    double ulp;
+};
+
+inline std::vector<listed_error> listed_errors() {
+    std::vector<listed_error> out;
+    for (const listed_line& l : listed_lines()) {
+        if (!l.error_section) continue;
+        char* end = nullptr;
+        const double x = std::bit_cast<double>(static_cast<uint64_t>(std::strtoull(l.text.c_str(), &end, 16)));
+        std::strtod(end, &end);  // the decimal form of x
+        out.push_back({x, std::strtod(end, nullptr)});
+    }
+    return out;
 }
 
 inline void append(std::vector<double>& to, const std::vector<double>& from) {

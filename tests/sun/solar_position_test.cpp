@@ -90,8 +90,10 @@ TEST(sun_altitude, poles_see_the_declination) {
     const double t = eb::julian_centuries(2013, 6, 1, 0.0);
     const eb::equatorial_coords sun = eb::ecliptic_to_equatorial(eb::sun_ecliptic(t));
     for (double hour : {0.0, 5.5, 13.25}) {
-        EXPECT_NEAR(eb::sun_altitude({pi / 2, 0.3}, t, 1.24, hour, sun), sun.declination, 1e-9);
-        EXPECT_NEAR(eb::sun_altitude({-pi / 2, 0.3}, t, 1.24, hour, sun), -sun.declination, 1e-9);
+        const eb::sun_search north{{2013, 6, 1}, pi / 2, 0.3, 0.0, 9.0};
+        const eb::sun_search south{{2013, 6, 1}, -pi / 2, 0.3, 0.0, 9.0};
+        EXPECT_NEAR(eb::sun_altitude(north, t, 1.24, hour, sun), sun.declination, 1e-9);
+        EXPECT_NEAR(eb::sun_altitude(south, t, 1.24, hour, sun), -sun.declination, 1e-9);
     }
 }
 

@@ -1,13 +1,10 @@
 // Speeds of the 60 constituents against their published eight-decimal values.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <string>
 
 #include "tide/tide.h"
 
@@ -83,22 +80,45 @@ const speed_row published_speeds[eb::constituent_count] = {
     {59, "MSK6", "89.06624152"},
 };
 
-// Rows whose computed speed is one unit in the last place away from the
-// double nearest the eight-decimal value.
-const std::set<std::string> one_ulp_rows = {
-    "Q1", "χ1", "SO1", "MNS2", "μ2", "L2", "MO3", "MK4", "MSN6", "MSK6"};
+// Rows whose speed is one unit in the last place away from the double
+// nearest the eight-decimal value: the defined bits, and the direction.
+struct one_ulp_row {
+    int index;
+    double bits;  // the speed, exactly
+    bool above;   // above the nearest double of the decimal value
+};
+
+const one_ulp_row one_ulp_rows[] = {
+    { 7, 0x1.acc1d47b97d10p+3, true},   // Q1
+    {12, 0x1.d239bbde12198p+3, false},  // chi1
+    {21, 0x1.00e95380b0949p+4, true},   // SO1
+    {24, 0x1.b6c805eb51723p+4, false},  // MNS2
+    {26, 0x1.bf7dc82cd4f53p+4, false},  // mu2
+    {33, 0x1.d874a657edfdbp+4, true},   // L2
+    {41, 0x1.576ac84adcf30p+5, false},  // MO3
+    {50, 0x1.d887a9a2504c8p+5, true},   // MK4
+    {55, 0x1.5db2017ad45c8p+6, false},  // MSN6
+    {59, 0x1.6443d4d128263p+6, false},  // MSK6
+};
+
+const one_ulp_row *find_one_ulp_row(int index) {
+    for (const one_ulp_row &r : one_ulp_rows) {
+        if (r.index == index) return &r;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-TEST(compute_speeds, matches_published_speeds_to_the_last_bit) {
-    eb::compute_speeds();
+TEST(speed, matches_published_speeds_to_the_last_bit) {
     for (const speed_row &row : published_speeds) {
         const double nearest = std::strtod(row.decimal, nullptr);
         const double got = eb::speed[row.index];
-        if (one_ulp_rows.count(row.symbol)) {
-            EXPECT_TRUE(got == std::nextafter(nearest, 0.0) || got == std::nextafter(nearest, 100.0))
+        if (const one_ulp_row *r = find_one_ulp_row(row.index)) {
+            EXPECT_EQ(got, r->bits) << row.symbol << ": got " << std::hexfloat << got << " want "
+                                    << r->bits;
+            EXPECT_EQ(got, std::nextafter(nearest, r->above ? 100.0 : 0.0))
                 << row.symbol << ": got " << std::hexfloat << got << " nearest " << nearest;
-            EXPECT_NE(got, nearest) << row.symbol;
         } else {
             EXPECT_EQ(got, nearest) << row.symbol << " got " << std::hexfloat << got
                                     << " want " << nearest;
@@ -106,28 +126,18 @@ TEST(compute_speeds, matches_published_speeds_to_the_last_bit) {
     }
 }
 
-TEST(compute_speeds, stated_values) {
-    eb::compute_speeds();
+TEST(speed, stated_values) {
     EXPECT_EQ(eb::speed[eb::idx_s1], 15.0);
     EXPECT_EQ(eb::speed[eb::idx_s2], 30.0);
     EXPECT_EQ(eb::speed[eb::idx_s4], 60.0);
     EXPECT_EQ(eb::speed[0], 0.04106864);                 // Sa: the h rate itself
     EXPECT_EQ(eb::speed[1], 2.0 * eb::speed[0]);          // Ssa
-    EXPECT_EQ(eb::speed[7], 13.398660890000002);          // Q1, one ulp above
-    EXPECT_EQ(eb::speed[12], 14.569547589999999);         // chi1, one ulp below
     EXPECT_EQ(eb::speed[13], 15.0 - 2.0 * 0.04106864);    // pi1 has no solar-perigee rate
 }
 
-TEST(compute_speeds, repeatable_and_strictly_increasing) {
-    eb::compute_speeds();
-    double first[eb::constituent_count];
-    std::copy(std::begin(eb::speed), std::end(eb::speed), first);
-    eb::compute_speeds();
-    for (int i = 0; i < eb::constituent_count; ++i) {
-        EXPECT_EQ(std::memcmp(&first[i], &eb::speed[i], sizeof(double)), 0) << i;
-        if (i + 1 < eb::constituent_count) {
-            EXPECT_LT(eb::speed[i], eb::speed[i + 1]) << i;
-        }
+TEST(speed, strictly_increasing) {
+    for (int i = 0; i + 1 < eb::constituent_count; ++i) {
+        EXPECT_LT(eb::speed[i], eb::speed[i + 1]) << i;
     }
 }
 

@@ -19,6 +19,15 @@ struct day_setup {
     void run() { ebbon(&date, &station, amplitudes, phase_lags, heights); }
 };
 
+// The phase arguments of 1 March 2024 (day 60) at an east longitude.
+eb::tide_day equilibrium_day(double longitude) {
+    eb::tide_day day{};
+    day.station_longitude = longitude;
+    const int32_t year = 2024, day_number = 60;
+    eb::equilibrium_arguments(day, &year, &day_number);
+    return day;
+}
+
 }  // namespace
 
 // S2 alone at 135 E: its phase argument is 2 * 135 - 9 * 30 = 0 exactly, so
@@ -27,7 +36,7 @@ TEST(synthesis, s2_alone) {
     day_setup d;
     d.amplitudes[eb::idx_s2] = 1.0f;
     d.run();
-    EXPECT_EQ(eb::phase_arg[eb::idx_s2], 0.0);
+    EXPECT_EQ(equilibrium_day(135.0).phase_arg[eb::idx_s2], 0.0);
     EXPECT_EQ(d.heights[0], 1.0f);
     EXPECT_EQ(d.heights[360], -1.0f);
     EXPECT_EQ(d.heights[720], 1.0f);
@@ -52,11 +61,9 @@ TEST(synthesis, zero_amplitudes_give_the_mean_level) {
 }
 
 TEST(synthesis, longitude_zero_drops_the_longitude_term) {
-    day_setup d;
-    d.station.lon_deg = 0.0f;
-    d.run();
-    EXPECT_EQ(eb::phase_arg[eb::idx_s2], -9.0 * 30.0);
-    EXPECT_EQ(eb::phase_arg[eb::idx_s1], 180.0 - 9.0 * 15.0);
+    const eb::tide_day day = equilibrium_day(0.0);
+    EXPECT_EQ(day.phase_arg[eb::idx_s2], -9.0 * 30.0);
+    EXPECT_EQ(day.phase_arg[eb::idx_s1], 180.0 - 9.0 * 15.0);
 }
 
 // One not-a-number constant spoils every height, even with amplitude 0.
@@ -81,9 +88,8 @@ TEST(synthesis, not_a_number_spreads_to_every_height) {
 }
 
 TEST(synthesis, phase_arguments_are_not_reduced) {
-    day_setup d;
-    d.run();
+    const eb::tide_day day = equilibrium_day(135.0);
     int beyond_360 = 0;
-    for (double v : eb::phase_arg) beyond_360 += std::fabs(v) > 360.0;
+    for (double v : day.phase_arg) beyond_360 += std::fabs(v) > 360.0;
     EXPECT_GT(beyond_360, 30);
 }

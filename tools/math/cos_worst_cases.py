@@ -11,6 +11,10 @@ is measured exactly and the two closest per binade are kept, for e from
 -1 to 1023.  Needs mpmath; takes about a minute.
 
 Usage: python3 tools/math/cos_worst_cases.py > tests/math/cos_worst_cases.txt
+
+The file's second section, the kernel's largest measured errors, comes from
+tools/math/cos_error_scan.cpp (ebbon_cos_error_scan); keep it when the
+first is written afresh.
 """
 import struct
 from mpmath import mp, mpf, floor, nint, fabs, log, ldexp

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cosine_inputs.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::vector<double> all_inputs() {
 }
 
 int bit_mismatches(const std::vector<double>& xs, const std::vector<double>& ys,
-                   const char* path) {
+                   const char* form) {
     int bad = 0;
     for (size_t i = 0; i < xs.size(); ++i) {
         const double want = eb::cos_kernel(xs[i]);
@@ -46,7 +47,7 @@ int bit_mismatches(const std::vector<double>& xs, const std::vector<double>& ys,
             if (++bad <= 10) {
                 std::printf("  %s: x = %.17g (0x%016" PRIx64 "): got %.17g (0x%016" PRIx64
                             "), want %.17g (0x%016" PRIx64 ")\n",
-                            path, xs[i], std::bit_cast<uint64_t>(xs[i]), ys[i],
+                            form, xs[i], std::bit_cast<uint64_t>(xs[i]), ys[i],
                             std::bit_cast<uint64_t>(ys[i]), want, std::bit_cast<uint64_t>(want));
             }
         }
@@ -54,22 +55,22 @@ int bit_mismatches(const std::vector<double>& xs, const std::vector<double>& ys,
     return bad;
 }
 
-TEST(CosinePaths, EveryPathGivesTheScalarBits) {
+TEST(cosine_forms, every_form_gives_the_scalar_bits) {
     const std::vector<double> xs = all_inputs();
-    const eb::cos_path chosen = eb::cos_active_path();
+    const eb::form_id chosen = eb::active_form();
     int tested = 0;
-    for (int p = 0; p < eb::cos_path_count; ++p) {
-        const auto path = static_cast<eb::cos_path>(p);
-        if (!eb::cos_path_available(path)) {
-            std::printf("path %s: not available here, not tested\n", eb::cos_path_name(path));
-            EXPECT_FALSE(eb::cos_force_path(path));
+    for (int p = 0; p < eb::form_count; ++p) {
+        const auto form = static_cast<eb::form_id>(p);
+        if (!eb::form_available(form)) {
+            std::printf("form %s: not available here, not tested\n", eb::form_name(form));
+            EXPECT_FALSE(eb::force_form(form));
             continue;
         }
-        ASSERT_TRUE(eb::cos_force_path(path));
-        ASSERT_EQ(eb::cos_active_path(), path);
+        ASSERT_TRUE(eb::force_form(form));
+        ASSERT_EQ(eb::active_form(), form);
         std::vector<double> ys(xs.size());
         eb::cos_array(xs.data(), ys.data(), static_cast<int>(xs.size()));
-        EXPECT_EQ(bit_mismatches(xs, ys, eb::cos_path_name(path)), 0) << eb::cos_path_name(path);
+        EXPECT_EQ(bit_mismatches(xs, ys, eb::form_name(form)), 0) << eb::form_name(form);
         // Every start offset and length up to 19: the vector body plus tail.
         for (int start = 0; start < 8; ++start) {
             for (int n = 0; n < 20; ++n) {
@@ -77,19 +78,19 @@ TEST(CosinePaths, EveryPathGivesTheScalarBits) {
                 std::vector<double> out(n + 1, 0.0);
                 eb::cos_array(part.data(), out.data(), n);
                 out.pop_back();
-                EXPECT_EQ(bit_mismatches(part, out, eb::cos_path_name(path)), 0)
-                    << eb::cos_path_name(path) << " start " << start << " n " << n;
+                EXPECT_EQ(bit_mismatches(part, out, eb::form_name(form)), 0)
+                    << eb::form_name(form) << " start " << start << " n " << n;
             }
         }
-        std::printf("path %s: %zu arguments, bits identical to scalar\n", eb::cos_path_name(path),
+        std::printf("form %s: %zu arguments, bits identical to scalar\n", eb::form_name(form),
                     xs.size());
         ++tested;
     }
-    eb::cos_force_path(chosen);
+    eb::force_form(chosen);
     EXPECT_GE(tested, 1);
     // x86 builds always have the two-lane form.
 #if defined(__x86_64__) || defined(__i386__)
-    EXPECT_TRUE(eb::cos_path_available(eb::cos_path_sse2));
+    EXPECT_TRUE(eb::form_available(eb::form_sse2));
 #endif
 }
 

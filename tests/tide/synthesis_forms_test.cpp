@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ebbon.h"
+#include "forms/forms.h"
 #include "math/cosine.h"
 
 namespace {
@@ -78,18 +79,18 @@ outcome run(station_day d) {
     return o;
 }
 
-TEST(SynthesisPaths, EveryPathGivesTheScalarHeights) {
+TEST(synthesis_forms, every_form_gives_the_scalar_heights) {
     const std::vector<station_day> days = station_days();
-    const eb::cos_path chosen = eb::cos_active_path();
-    ASSERT_TRUE(eb::cos_force_path(eb::cos_path_scalar));
+    const eb::form_id chosen = eb::active_form();
+    ASSERT_TRUE(eb::force_form(eb::form_scalar));
     std::vector<outcome> want;
     for (const station_day& d : days) {
         want.push_back(run(d));
     }
-    for (int p = 1; p < eb::cos_path_count; ++p) {
-        const auto path = static_cast<eb::cos_path>(p);
-        if (!eb::cos_force_path(path)) {
-            std::printf("path %s: not available here, not tested\n", eb::cos_path_name(path));
+    for (int p = 1; p < eb::form_count; ++p) {
+        const auto form = static_cast<eb::form_id>(p);
+        if (!eb::force_form(form)) {
+            std::printf("form %s: not available here, not tested\n", eb::form_name(form));
             continue;
         }
         int bad = 0;
@@ -99,18 +100,18 @@ TEST(SynthesisPaths, EveryPathGivesTheScalarHeights) {
                 if (std::bit_cast<uint32_t>(got.heights[m]) !=
                         std::bit_cast<uint32_t>(want[k].heights[m]) &&
                     ++bad <= 10) {
-                    ADD_FAILURE() << eb::cos_path_name(path) << " day " << k << " minute " << m;
+                    ADD_FAILURE() << eb::form_name(form) << " day " << k << " minute " << m;
                     std::printf("  got %.9g, want %.9g\n", got.heights[m], want[k].heights[m]);
                 }
             }
             EXPECT_EQ(std::bit_cast<uint32_t>(got.sunrise), std::bit_cast<uint32_t>(want[k].sunrise));
             EXPECT_EQ(std::bit_cast<uint32_t>(got.sunset), std::bit_cast<uint32_t>(want[k].sunset));
         }
-        EXPECT_EQ(bad, 0) << eb::cos_path_name(path);
-        std::printf("path %s: %zu station-days, heights identical to scalar\n",
-                    eb::cos_path_name(path), days.size());
+        EXPECT_EQ(bad, 0) << eb::form_name(form);
+        std::printf("form %s: %zu station-days, heights identical to scalar\n",
+                    eb::form_name(form), days.size());
     }
-    eb::cos_force_path(chosen);
+    eb::force_form(chosen);
     // The NaN rows: a NaN phase lag (amplitude 0) or amplitude spoils every height.
     for (size_t k = days.size() - 2; k < days.size(); ++k) {
         for (int m = 0; m < EBBON_MINUTES; ++m) {
