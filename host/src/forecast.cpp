@@ -142,19 +142,15 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
     // one, where it falls in this local day, is found by the module's own
     // search over the local day (from local midnight, at its offset).
     const double zone_hours = span.spans.front().offset_minutes / 60.0;
-    eb::calendar_time day{};
-    day.years_since_1900 = date.year - 1900;
-    day.months_since_january = date.month - 1;
-    day.day_of_month = date.day;
-    const eb::rise_set_fractions f =
-        eb::rise_set(day, eb::site_position{station_.latitude(), station_.longitude()}, zone_hours);
+    const eb::rise_set_fractions f = eb::rise_set(eb::make_sun_search(
+        eb::civil_date{date.year, date.month, date.day}, station_.latitude(), station_.longitude(),
+        eb::sunrise_altitude_deg, zone_hours));
     const std::int64_t local_midnight = std::int64_t(days_from_civil(date)) * 86400 -
                                         std::int64_t(span.spans.front().offset_minutes) * 60;
     for (const auto& [fraction, event_kind] : {std::pair{f.rise, SunKind::sunrise}, std::pair{f.set, SunKind::sunset}}) {
         const SunKind kind = event_kind;  // a plain variable, for the lambda below
         if (fraction < 0) continue;
-        const eb::calendar_time c = eb::day_fraction_to_clock(fraction);
-        const float minutes = eb::clock_minutes(eb::sun_clock{c.hours, c.minutes, c.seconds});
+        const float minutes = eb::clock_minutes(eb::day_fraction_clock(fraction));
         const std::int64_t at = local_midnight + event_seconds(minutes);
         if (at < from || at >= to) continue;
         const bool reported = std::any_of(events.begin(), events.end(), [&](const SunEvent& e) {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -36,14 +35,6 @@ using namespace ebbon_cli;
 namespace {
 
 constexpr std::int64_t module_zone_minutes = 9 * 60;
-
-// The module keeps its working tables at module level, shared by every
-// caller, and so does the sun search the host links from the module's
-// objects: two calls must not overlap.  Every use of a forecast holds this
-// lock, taken with the interpreter lock released, so that other Python
-// threads run meanwhile and threads get the same bits as serial calls.
-// Once the module's export is reentrant, the lock can go.
-std::mutex module_calls;
 
 // Text of the harmonics files as a str: UTF-8 where it is, else Latin-1,
 // the files' own encoding (a name with "½" in it).
@@ -149,11 +140,7 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
         const std::int64_t day_end = (floor_div(t + module_zone_minutes, EBBON_MINUTES) + 1) * EBBON_MINUTES -
                                      module_zone_minutes;
         const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
-        std::vector<float> curve;
-        {
-            const std::lock_guard<std::mutex> lock(module_calls);
-            curve = forecast.curve(t, long((n - 1) * step + 1));
-        }
+        const std::vector<float> curve = forecast.curve(t, long((n - 1) * step + 1));
         for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
         i += n;
     }
@@ -170,11 +157,7 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
     constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
     for (std::int64_t a = from; a < to; a += chunk) {
         const std::int64_t b = std::min(to, a + chunk);
-        std::vector<TideEvent> found;
-        {
-            const std::lock_guard<std::mutex> lock(module_calls);
-            found = forecast.extremes(a, b);
-        }
+        const std::vector<TideEvent> found = forecast.extremes(a, b);
         for (const TideEvent& e : found)
             out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
     }
@@ -193,11 +176,7 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
         py::gil_scoped_release released;
         Forecast forecast(*s.station, z);
         for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
-            std::vector<SunEvent> events;
-            {
-                const std::lock_guard<std::mutex> lock(module_calls);
-                events = forecast.sun(civil_from_days(d));
-            }
+            const std::vector<SunEvent> events = forecast.sun(civil_from_days(d));
             for (const SunEvent& e : events)
                 if (e.at >= from && e.at < to)
                     out.emplace_back(e.at, e.kind == SunKind::sunrise ? "sunrise" : "sunset");
@@ -231,7 +210,6 @@ std::tuple<py::array_t<float>, float, float> module_day(const PyStation& s, int 
     float sunrise = 0, sunset = 0;
     {
         py::gil_scoped_release released;
-        const std::lock_guard<std::mutex> lock(module_calls);
         predict(*s.station, date, heights, sunrise, sunset);
     }
     return {float_array(heights.data(), heights.size()), sunrise, sunset};

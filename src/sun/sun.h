@@ -101,28 +101,6 @@ void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const in
                const double *latitude, const double *longitude,
                float *sunrise, float *sunset);
 
-// ---- The host's search at a zone of its own (host/src/forecast.cpp) -----
-// Older shapes of the same search, kept for that caller alone: a broken-
-// down date and clock, and a position in degrees.  host_search.cpp turns
-// them into a sun_search and back, with the same bits.
-struct site_position {
-    double latitude;   // degrees, north positive
-    double longitude;  // degrees, east positive
-};
-struct calendar_time {
-    int32_t seconds;
-    int32_t minutes;
-    int32_t hours;
-    int32_t day_of_month;
-    int32_t months_since_january;
-    int32_t years_since_1900;
-    int32_t day_of_week;
-    int32_t day_of_year;
-    int32_t daylight_saving;
-};
-rise_set_fractions rise_set(calendar_time date, site_position site, double zone);
-calendar_time day_fraction_to_clock(double fraction);
-
 }  // namespace eb
 
 #endif

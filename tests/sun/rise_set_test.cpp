@@ -237,21 +237,3 @@ TEST(rise_set, reused_values_give_the_plain_scan_bits) {
     }
     EXPECT_EQ(compared, 4 * 11 * 4 * 4 * 12);
 }
-
-// The host's older entry (a broken-down date, degrees) gives the bits of
-// the search record it is turned into.
-TEST(rise_set, host_shapes_give_the_search_bits) {
-    eb::calendar_time date{};
-    date.years_since_1900 = 113;
-    date.months_since_january = 5;
-    date.day_of_month = 1;
-    for (double zone : {9.0, -4.0, 5.75}) {
-        const eb::rise_set_fractions got = eb::rise_set(date, eb::site_position{64.5, -147.75}, zone);
-        const eb::rise_set_fractions want = eb::rise_set(sunrise_search({2013, 6, 1}, 64.5, -147.75, zone));
-        EXPECT_EQ(double_bits(got.rise), double_bits(want.rise)) << zone;
-        EXPECT_EQ(double_bits(got.set), double_bits(want.set)) << zone;
-        const eb::calendar_time c = eb::day_fraction_to_clock(got.rise);
-        const eb::sun_clock k = eb::day_fraction_clock(want.rise);
-        EXPECT_TRUE(c.hours == k.hour && c.minutes == k.minute && c.seconds == k.second) << zone;
-    }
-}
