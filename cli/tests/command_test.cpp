@@ -175,7 +175,8 @@ TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
         std::string says;
     } cases[] = {
         {{}, 2, "a command is required"},
-        {{"tomorrow"}, 2, "tomorrow"},
+        {{"tomorrow"}, 2, "'tomorrow' is not a command"},
+        {{"day", "range"}, 2, "not expected: range"},  // one command at a time
         {{"day", "--bogus"}, 2, "--bogus"},
         {{"day", "--date", "2024-02-30"}, 2, "2024-02-30"},
         {{"day", "--date", "2024-13-01"}, 2, "2024-13-01"},
@@ -485,6 +486,12 @@ TEST_F(Command, StationOutputReadsBackToTheSameStation) {
     ASSERT_EQ(second.status, 0) << second.err << first.out;
     EXPECT_EQ(second.out, first.out);
     EXPECT_EQ(parse_station(first.out, "back").name, "It's \"odd\" \\ here");
+    // The JSON forms carry the name escaped, to read back the same.
+    const Json day = Json::parse(run({"day", "--station", "odd.toml", "--date", "2024-03-01", "--format", "json"}).out);
+    EXPECT_EQ(day["station"]["name"], "It's \"odd\" \\ here");
+    const Json range = Json::parse(run({"range", "--station", "odd.toml", "--from", "2024-03-01", "--to", "2024-03-01",
+                                        "--format", "json", "--events"}).out);
+    EXPECT_EQ(range["station"]["name"], "It's \"odd\" \\ here");
 }
 
 TEST_F(Command, OutputFilesKeepWhatTheyAre) {

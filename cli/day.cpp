@@ -1,0 +1,42 @@
+// ebbon day: one day's tide table.
+#include <memory>
+
+#include "commands.hpp"
+#include "forecast.hpp"
+
+namespace ebbon_cli {
+namespace {
+
+struct DayOptions {
+    StationOptions station;
+    std::string date;
+    const CLI::Option* date_given = nullptr;
+    int step = 60;
+    Format format = Format::text;
+};
+
+void run_day(const DayOptions& o) {
+    const Station st = load_station(o.station, o.format);
+    const Zone zone = display_zone(o.station, st);
+    const CivilDate date = date_option("--date", o.date, zone, o.date_given->count() > 0);
+    Forecast forecast(st, zone);
+    Buffer out;
+    write_day(out, o.format, st, forecast.day(date), o.step);
+    emit(out);
+}
+
+}  // namespace
+
+void setup_day(CLI::App& app) {
+    auto o = std::make_shared<DayOptions>();
+    CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
+    add_station_option(*day, o->station);
+    o->date_given = day->add_option("--date", o->date, "local date YYYY-MM-DD; default: today in the zone");
+    day->add_option("--step", o->step, "minutes between listed heights (1 to 1440)")->check(CLI::Range(1, 1440));
+    add_format_option(*day, o->format, {Format::text, Format::csv, Format::json});
+    add_source_options(*day, o->station);
+    add_zone_option(*day, o->station);
+    day->callback([o] { run_day(*o); });
+}
+
+}  // namespace ebbon_cli
