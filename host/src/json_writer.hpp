@@ -7,12 +7,18 @@
 // at a time, a closing) and sent on between them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include <fmt/format.h>
 
 namespace ebbon_cli {
+
+// A float as JsonWriter writes it, at most 16 characters from `p`; returns
+// the end.
+char* json_float(char* p, float x);
 
 class JsonWriter {
 public:
@@ -33,6 +39,8 @@ public:
     void value(std::int64_t number);
     void value(int number) { value(std::int64_t(number)); }
     void null();
+    // An array of every `step`-th of `values`, written in place.
+    void float_array(std::span<const float> values, std::size_t step);
 
     template <class T>
     void member(std::string_view name, const T& v) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace ebbon_cli {
@@ -14,6 +16,56 @@ namespace {
 auto to(Buffer& out) { return std::back_inserter(out); }
 
 void put(Buffer& out, std::string_view s) { out.append(s.data(), s.data() + s.size()); }
+
+// Times of day written from their integers, in place: two digits of 0 to
+// 99, "HH:MM" of a clock minute, "HH:MM:SS".
+char* put_2digits(char* p, int v) {
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+    return p;
+}
+
+char* put_hm(char* p, int clock) {
+    p = put_2digits(p, clock / 60);
+    *p++ = ':';
+    return put_2digits(p, clock % 60);
+}
+
+char* put_hms(char* p, int clock, int second) {
+    p = put_hm(p, clock);
+    *p++ = ':';
+    return put_2digits(p, second);
+}
+
+// The rows of a day's minute heights, every `step` minutes: `prefix` (the
+// date and a comma, or nothing), the local clock, the UTC offset and the
+// height in the shortest form that reads back to the same float, written in
+// place in the buffer.
+void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix) {
+    // "HH:MM,+HH:MM," and a float of at most 15 characters (-1.17549435e-38).
+    constexpr std::size_t widest_row = 40;
+    const std::size_t rows = std::size_t((day.span.minutes + step - 1) / step), start = out.size();
+    out.resize(start + rows * (prefix.size() + widest_row));
+    char* p = out.data() + start;
+    const ZoneSpan* span = nullptr;
+    char offset[16];
+    std::size_t offset_size = 0;
+    for (int m = 0; m < day.span.minutes; m += step) {
+        if (const ZoneSpan& s = day.span.span_at(m); &s != span) {
+            span = &s;
+            const std::string text = offset_text(s.offset_minutes);
+            offset_size = text.copy(offset, sizeof offset);
+        }
+        p = std::copy(prefix.begin(), prefix.end(), p);
+        p = put_hm(p, day.span.clock(m));
+        *p++ = ',';
+        p = std::copy_n(offset, offset_size, p);
+        *p++ = ',';
+        p = fmt::format_to(p, FMT_COMPILE("{}"), day.heights[std::size_t(m)]);
+        *p++ = '\n';
+    }
+    out.resize(std::size_t(p - out.data()));
+}
 
 void station_json(JsonWriter& j, const Station& st) {
     j.begin_object();
@@ -93,9 +145,7 @@ void day_members(JsonWriter& j, const Day& day, int step) {
     }
     j.end_array();
     j.key("heights");
-    j.begin_array();
-    for (int m = 0; m < day.span.minutes; m += step) j.value(day.heights[std::size_t(m)]);
-    j.end_array();
+    j.float_array(std::span(day.heights.data(), std::size_t(day.span.minutes)), std::size_t(step));
 }
 
 void event_json(JsonWriter& j, const CivilDate& date, const Event& e) {
@@ -114,10 +164,13 @@ void event_json(JsonWriter& j, const CivilDate& date, const Event& e) {
 
 // Text: the local clock, with the zone's abbreviation on a day the clock
 // changes, so that a repeated hour reads twice with two names.
-std::string text_hm(const Day& day, int minute) {
-    std::string t = day_clock_hm(day, minute);
-    if (day.clock_changes()) t += " " + day.span.span_at(minute).abbreviation;
-    return t;
+void text_hm(Buffer& out, const Day& day, int minute) {
+    char hm[5];
+    out.append(hm, put_hm(hm, day.span.clock(minute)));
+    if (day.clock_changes()) {
+        out.push_back(' ');
+        put(out, day.span.span_at(minute).abbreviation);
+    }
 }
 
 std::string zone_text(const Day& day) {
@@ -141,7 +194,10 @@ std::string angle_text(float degrees, float minutes, char positive, char negativ
 
 }  // namespace
 
-std::string clock_hm(int minute) { return fmt::format("{:02}:{:02}", minute / 60, minute % 60); }
+std::string clock_hm(int minute) {
+    char hm[5];
+    return std::string(hm, put_hm(hm, minute));
+}
 
 std::optional<std::string> clock_hms(float minutes) {
     if (minutes < 0 || !std::isfinite(minutes)) return std::nullopt;
@@ -161,8 +217,8 @@ std::string day_clock_hm(const Day& day, int minute) { return clock_hm(day.span.
 std::string day_clock_hms(const Day& day, std::int64_t at) {
     const std::int64_t into = at - day.span.start * 60;
     const int minute = int(into / 60), second = int(into % 60);
-    const int clock = day.span.clock(minute);
-    return fmt::format("{:02}:{:02}:{:02}", clock / 60, clock % 60, second);
+    char hms[8];
+    return std::string(hms, put_hms(hms, day.span.clock(minute), second));
 }
 
 std::string heights_method(const Station& station) {
@@ -203,9 +259,11 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
 
     put(out, "\nhigh and low waters\n");
     if (day.extremes.empty()) put(out, "  none\n");
-    for (const TideEvent& e : day.extremes)
-        fmt::format_to(to(out), "  {}  {:8.2f} {}  {}\n", text_hm(day, e.minute), e.height, st.units,
-                       kind_name(e.kind));
+    for (const TideEvent& e : day.extremes) {
+        put(out, "  ");
+        text_hm(out, day, e.minute);
+        fmt::format_to(to(out), FMT_COMPILE("  {:8.2f} {}  {}\n"), e.height, st.units, kind_name(e.kind));
+    }
 
     // Bars span the day's lowest to highest minute height.
     const auto [low, high] = std::minmax_element(day.heights.begin(), day.heights.end());
@@ -215,15 +273,18 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
     for (int m = 0; m < day.span.minutes; m += step) {
         const float h = day.heights[std::size_t(m)];
         const int bar = span > 0 ? static_cast<int>(std::lround((h - *low) / span * bar_width)) : 0;
-        fmt::format_to(to(out), "  {}  {:8.2f} {}  |{:#<{}}\n", text_hm(day, m), h, st.units, "", bar);
+        put(out, "  ");
+        text_hm(out, day, m);
+        fmt::format_to(to(out), FMT_COMPILE("  {:8.2f} {}  |"), h, st.units);
+        out.resize(out.size() + std::size_t(bar));
+        std::fill_n(out.end() - bar, bar, '#');
+        out.push_back('\n');
     }
 }
 
 void day_csv(Buffer& out, const Day& day, int step) {
     put(out, "time,utc_offset,height\n");
-    for (int m = 0; m < day.span.minutes; m += step)
-        fmt::format_to(to(out), "{},{},{}\n", day_clock_hm(day, m), offset_text(day_offset(day, m)),
-                       day.heights[std::size_t(m)]);
+    height_rows(out, day, step, "");
 }
 
 void day_json(Buffer& out, const Station& st, const Day& day, int step) {
@@ -333,9 +394,7 @@ void RangeWriter::day(const Day& day) {
                 out_.push_back('\n');
             }
         } else {
-            for (int m = 0; m < day.span.minutes; m += step_)
-                fmt::format_to(to(out_), "{},{},{},{}\n", date, day_clock_hm(day, m),
-                               offset_text(day_offset(day, m)), day.heights[std::size_t(m)]);
+            height_rows(out_, day, step_, date + ",");
         }
         return;
     }
