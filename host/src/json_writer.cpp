@@ -1,15 +1,12 @@
 #include "json_writer.hpp"
 
+#include "float_text.hpp"
+
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <cstdlib>
-#include <cstring>
 #include <cmath>
-#include <limits>
 #include <string>
 
-#include <fmt/compile.h>
 #include <nlohmann/json.hpp>
 
 namespace ebbon_cli {
@@ -28,72 +25,6 @@ bool plain(std::string_view s) {
 // The widest number nlohmann writes for a float (-1.17549435e-38) or a
 // double, with room to spare.
 constexpr std::size_t widest_number = 32;
-
-}  // namespace
-
-// Whether a * 2^a2 equals b * 10^e exactly (a, b > 0): their odd parts and
-// their powers of two agree.
-bool equal(std::uint64_t a, int a2, std::uint64_t b, int e) {
-    const int i = std::countr_zero(a), j = std::countr_zero(b);
-    a >>= i;
-    b >>= j;
-    if (a2 + i != e + j) return false;
-    for (int k = 0; k < std::abs(e); ++k) {  // 5^|e| on its side, while equality can hold
-        std::uint64_t& side = e < 0 ? a : b;
-        if (side > (std::uint64_t(1) << 40)) return false;
-        side *= 5;
-    }
-    return a == b;
-}
-
-// Whether the shortest decimal significand * 10^exponent of a float is one
-// where Dragonbox and nlohmann's Grisu2 may choose differently: the float
-// lies exactly halfway between two shortest decimals (Dragonbox rounds to
-// even), or the decimal lies exactly on the edge of the float's rounding
-// interval (Dragonbox takes the edge when the float's significand is even,
-// Grisu2 never).
-bool borderline(float x, std::uint32_t significand, int exponent) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const int biased = int(bits >> 23 & 0xff);
-    std::uint64_t m = bits & 0x7fffff;  // x = m * 2^q
-    int q = -149;
-    if (biased > 0) {
-        m |= std::uint64_t(1) << 23;
-        q = biased - 150;
-    }
-    const std::uint64_t s = significand;
-    // Each equality below needs its powers of two to agree (2s +- 1 and
-    // 2m +- 1 are odd); for nearly every float none does.
-    const int m2 = std::countr_zero(m), s2 = std::countr_zero(s);
-    if (q + 1 + m2 != exponent && q - 1 != exponent + s2 && q - 2 != exponent + s2) return false;
-    return equal(m, q + 1, 2 * s + 1, exponent) || equal(m, q + 1, 2 * s - 1, exponent) ||
-           equal(2 * m + 1, q - 1, s, exponent) || equal(2 * m - 1, q - 1, s, exponent) ||
-           (biased > 1 && m == std::uint64_t(1) << 23 && equal(4 * m - 1, q - 2, s, exponent));
-}
-
-// A float as nlohmann writes it: the shortest digits that read back to the
-// same float, laid out by nlohmann's own routine (fixed point from 1e-4 up
-// to 6 digits before the point, "47.0" for a whole number, else
-// "1.234567e+06").  The digits are fmt's own conversion (Dragonbox), once
-// per value; where it and nlohmann's Grisu2 can differ (borderline, a
-// few floats in a thousand), nlohmann's is used.  json_float_check tries
-// every finite float.
-char* json_float(char* p, float x) {
-    if (!std::isfinite(x)) return std::copy_n("null", 4, p);
-    if (std::signbit(x)) {
-        *p++ = '-';
-        x = -x;
-    }
-    if (x == 0) return std::copy_n("0.0", 3, p);
-    const auto shortest = fmt::detail::dragonbox::to_decimal(x);
-    if (borderline(x, shortest.significand, shortest.exponent)) return nlohmann::detail::to_chars(p, p + widest_number, x);
-    const char* end = fmt::format_to(p, FMT_COMPILE("{}"), shortest.significand);
-    return nlohmann::detail::dtoa_impl::format_buffer(p, int(end - p), shortest.exponent, -4,
-                                                       std::numeric_limits<float>::digits10);
-}
-
-namespace {
 
 char* put_float(char* p, float x) { return json_float(p, x); }
 

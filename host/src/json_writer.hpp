@@ -16,10 +16,6 @@
 
 namespace ebbon_cli {
 
-// A float as JsonWriter writes it, at most 16 characters from `p`; returns
-// the end.
-char* json_float(char* p, float x);
-
 class JsonWriter {
 public:
     explicit JsonWriter(fmt::memory_buffer& out) : out_(out) {}

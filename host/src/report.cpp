@@ -1,5 +1,7 @@
 #include "report.hpp"
 
+#include "float_text.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -42,26 +44,31 @@ char* put_hms(char* p, int clock, int second) {
 // height in the shortest form that reads back to the same float, written in
 // place in the buffer.
 void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix) {
-    // "HH:MM,+HH:MM," and a float of at most 15 characters (-1.17549435e-38).
-    constexpr std::size_t widest_row = 40;
+    // "HH:MM,+HH:MM," and the room a float needs.
+    constexpr std::size_t widest_row = 16 + 32;
     const std::size_t rows = std::size_t((day.span.minutes + step - 1) / step), start = out.size();
     out.resize(start + rows * (prefix.size() + widest_row));
     char* p = out.data() + start;
-    const ZoneSpan* span = nullptr;
+    // Within one span of the zone the clock moves with the minutes: it and
+    // the offset are looked up where a span begins.
+    const std::vector<ZoneSpan>& spans = day.span.spans;
+    std::size_t next = 0;  // the span after the current one
+    int next_from = 0, clock = 0;
     char offset[16];
     std::size_t offset_size = 0;
-    for (int m = 0; m < day.span.minutes; m += step) {
-        if (const ZoneSpan& s = day.span.span_at(m); &s != span) {
-            span = &s;
-            const std::string text = offset_text(s.offset_minutes);
-            offset_size = text.copy(offset, sizeof offset);
+    for (int m = 0; m < day.span.minutes; m += step, clock += step) {
+        if (m >= next_from) {
+            while (next < spans.size() && spans[next].from <= m) ++next;
+            next_from = next < spans.size() ? spans[next].from : day.span.minutes;
+            clock = day.span.clock(m);
+            offset_size = offset_text(spans[next - 1].offset_minutes).copy(offset, sizeof offset);
         }
         p = std::copy(prefix.begin(), prefix.end(), p);
-        p = put_hm(p, day.span.clock(m));
+        p = put_hm(p, clock);
         *p++ = ',';
         p = std::copy_n(offset, offset_size, p);
         *p++ = ',';
-        p = fmt::format_to(p, FMT_COMPILE("{}"), day.heights[std::size_t(m)]);
+        p = csv_float(p, day.heights[std::size_t(m)]);
         *p++ = '\n';
     }
     out.resize(std::size_t(p - out.data()));
@@ -390,7 +397,10 @@ void RangeWriter::day(const Day& day) {
         if (events_only_) {
             for (const Event& e : day_events(day)) {
                 fmt::format_to(to(out_), "{},{},{},{},", date, e.time, offset_text(e.offset_minutes), e.name);
-                if (e.height) fmt::format_to(to(out_), "{}", *e.height);
+                if (e.height) {
+                    char text[32];
+                    out_.append(text, csv_float(text, *e.height));
+                }
                 out_.push_back('\n');
             }
         } else {

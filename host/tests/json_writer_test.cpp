@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <string>
 
 #include <fmt/format.h>
@@ -22,40 +19,7 @@ using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::strin
 
 std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-float from_bits(std::uint32_t b) {
-    float x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
-std::string written(float x) {
-    char text[32];
-    return std::string(text, json_float(text, x));
-}
-
 }  // namespace
-
-TEST(JsonWriter, FloatsAreWrittenAsNlohmannWritesThem) {
-    // Whole numbers, both sides of the fixed-point limits (1e-4, 1e6) and
-    // the float range's ends; floats halfway between two shortest decimals,
-    // and floats whose shortest decimal lies on the edge of their rounding
-    // interval, where the shortest-digit routines choose differently.
-    const float cases[] = {0.0f, -0.0f, 1.0f, -47.0f, 100.0f, 1e-4f, 9.99999e-5f, 999999.0f, 1e6f, 1234567.0f,
-                           std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
-                           std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                           from_bits(0x39800000), from_bits(0x4a00000b), from_bits(0x3cc80000),
-                           from_bits(0x4c00000e), from_bits(0x4c000054), 41.7576f, 26.7089f, 8.530734f};
-    for (const float x : cases) EXPECT_EQ(written(x), dumped(Json(x))) << fmt::format("{:.17g}", x);
-    // A spread of a million bit patterns over every finite float
-    // (json_float_check tries them all).
-    for (std::uint64_t b = 0; b <= 0xffffffffu; b += 4093) {
-        const float x = from_bits(std::uint32_t(b));
-        if (!std::isfinite(x)) continue;
-        ASSERT_EQ(written(x), dumped(Json(x))) << fmt::format("0x{:08x} {:.17g}", b, x);
-    }
-    EXPECT_EQ(written(std::numeric_limits<float>::quiet_NaN()), "null");
-    EXPECT_EQ(written(-std::numeric_limits<float>::infinity()), "null");
-}
 
 TEST(JsonWriter, DocumentsMatchNlohmannsDump) {
     // Text that needs escapes, text outside ASCII and invalid UTF-8 (which
