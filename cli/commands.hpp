@@ -49,6 +49,9 @@ void add_source_options(CLI::App& command, StationOptions& o);
 void add_zone_option(CLI::App& command, StationOptions& o);
 extern const std::string station_help, harmonics_help;
 
+// --step: minutes between listed heights.
+void add_step_option(CLI::App& command, int& step);
+
 // --format, one of `allowed` (the first is the default), through a checked
 // map from the names text, csv and json.
 void add_format_option(CLI::App& command, Format& format, std::vector<Format> allowed);

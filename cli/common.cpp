@@ -36,6 +36,10 @@ void add_zone_option(CLI::App& command, StationOptions& o) {
                        "default: the station's own, else UTC+9");
 }
 
+void add_step_option(CLI::App& command, int& step) {
+    command.add_option("--step", step, "minutes between listed heights (1 to 1440)")->check(CLI::Range(1, 1440));
+}
+
 void add_format_option(CLI::App& command, Format& format, std::vector<Format> allowed) {
     static const std::pair<const char*, Format> names[] = {
         {"text", Format::text}, {"csv", Format::csv}, {"json", Format::json}};

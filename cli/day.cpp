@@ -32,7 +32,7 @@ void setup_day(CLI::App& app) {
     CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
     add_station_option(*day, o->station);
     o->date_given = day->add_option("--date", o->date, "local date YYYY-MM-DD; default: today in the zone");
-    day->add_option("--step", o->step, "minutes between listed heights (1 to 1440)")->check(CLI::Range(1, 1440));
+    add_step_option(*day, o->step);
     add_format_option(*day, o->format, {Format::text, Format::csv, Format::json});
     add_source_options(*day, o->station);
     add_zone_option(*day, o->station);

@@ -52,7 +52,7 @@ void setup_range(CLI::App& app) {
     range->add_option("--to", o->to, "last local date YYYY-MM-DD")->required();
     add_station_option(*range, o->station);
     add_format_option(*range, o->format, {Format::csv, Format::json});
-    range->add_option("--step", o->step, "minutes between listed heights (1 to 1440)")->check(CLI::Range(1, 1440));
+    add_step_option(*range, o->step);
     range->add_flag("--events", o->events_only, "only high and low waters and sun events, one row each");
     add_source_options(*range, o->station);
     add_zone_option(*range, o->station);

@@ -56,9 +56,9 @@ TEST(FloatText, FloatsAreWrittenAsFmtAndNlohmannWriteThem) {
         EXPECT_EQ(json_text(x), dumped(Json(x))) << fmt::format("{:.17g}", x);
         EXPECT_EQ(csv_text(x), fmt::format("{}", x)) << fmt::format("{:.17g}", x);
     }
-    // A spread of a million bit patterns over all floats (float_text_check
+    // A spread of a quarter million bit patterns over all floats (float_text_check
     // tries every one).
-    for (std::uint64_t b = 0; b <= 0xffffffffu; b += 4093) {
+    for (std::uint64_t b = 0; b <= 0xffffffffu; b += 16411) {
         const float x = from_bits(std::uint32_t(b));
         ASSERT_EQ(json_text(x), dumped(Json(x))) << fmt::format("0x{:08x} {:.17g}", b, x);
         ASSERT_EQ(csv_text(x), fmt::format("{}", x)) << fmt::format("0x{:08x} {:.17g}", b, x);
