@@ -67,6 +67,14 @@ Zone display_zone(const StationOptions& o, const Station& st);
 // for; today in the display zone when the option is not given.
 CivilDate date_option(const std::string& option, const std::string& text, const Zone& zone, bool given = true);
 
+// --date, which may be left out for today.
+struct DateOption {
+    std::string text;
+    const CLI::Option* option = nullptr;
+    CivilDate in(const Zone& zone) const { return date_option("--date", text, zone, option->count() > 0); }
+};
+void add_date_option(CLI::App& command, DateOption& date, const std::string& help);
+
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.
 void emit(Buffer& out);

@@ -36,6 +36,10 @@ void add_zone_option(CLI::App& command, StationOptions& o) {
                        "default: the station's own, else UTC+9");
 }
 
+void add_date_option(CLI::App& command, DateOption& date, const std::string& help) {
+    date.option = command.add_option("--date", date.text, help);
+}
+
 void add_step_option(CLI::App& command, int& step) {
     command.add_option("--step", step, "minutes between listed heights (1 to 1440)")->check(CLI::Range(1, 1440));
 }

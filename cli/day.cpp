@@ -9,8 +9,7 @@ namespace {
 
 struct DayOptions {
     StationOptions station;
-    std::string date;
-    const CLI::Option* date_given = nullptr;
+    DateOption date;
     int step = 60;
     Format format = Format::text;
 };
@@ -18,7 +17,7 @@ struct DayOptions {
 void run_day(const DayOptions& o) {
     const Station st = load_station(o.station, o.format);
     const Zone zone = display_zone(o.station, st);
-    const CivilDate date = date_option("--date", o.date, zone, o.date_given->count() > 0);
+    const CivilDate date = o.date.in(zone);
     Forecast forecast(st, zone);
     Buffer out;
     write_day(out, o.format, st, forecast.day(date), o.step);
@@ -31,7 +30,7 @@ void setup_day(CLI::App& app) {
     auto o = std::make_shared<DayOptions>();
     CLI::App* day = app.add_subcommand("day", "One day's tide table: sun times, high and low waters, heights.");
     add_station_option(*day, o->station);
-    o->date_given = day->add_option("--date", o->date, "local date YYYY-MM-DD; default: today in the zone");
+    add_date_option(*day, o->date, "local date YYYY-MM-DD; default: today in the zone");
     add_step_option(*day, o->step);
     add_format_option(*day, o->format, {Format::text, Format::csv, Format::json});
     add_source_options(*day, o->station);

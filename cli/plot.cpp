@@ -12,8 +12,7 @@ namespace {
 
 struct PlotOptions {
     StationOptions station;
-    std::string date;
-    const CLI::Option* date_given = nullptr;
+    DateOption date;
     int days = 1;
     std::string output;
 };
@@ -21,7 +20,7 @@ struct PlotOptions {
 void run_plot(const PlotOptions& o) {
     const Station st = load_station(o.station);
     const Zone zone = display_zone(o.station, st);
-    const CivilDate first = date_option("--date", o.date, zone, o.date_given->count() > 0);
+    const CivilDate first = o.date.in(zone);
     const CivilDate last = add_days(first, o.days - 1);
     if (last.year > last_year)
         throw UsageError(fmt::format("--days {}: the plot would end after {}", o.days, last_year));
@@ -37,7 +36,7 @@ void setup_plot(CLI::App& app) {
     auto o = std::make_shared<PlotOptions>();
     CLI::App* plot = app.add_subcommand("plot", "An SVG picture of the tide curve.");
     add_station_option(*plot, o->station);
-    o->date_given = plot->add_option("--date", o->date, "first local date YYYY-MM-DD; default: today in the zone");
+    add_date_option(*plot, o->date, "first local date YYYY-MM-DD; default: today in the zone");
     plot->add_option("--days", o->days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
     plot->add_option("--output", o->output, "the SVG file to write")->required();
     add_source_options(*plot, o->station);
