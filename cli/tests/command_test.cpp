@@ -115,55 +115,33 @@ TEST_F(Command, DayJsonCarriesTheModuleHeightsUnchanged) {
     EXPECT_EQ(h["heights"][13].get<float>(), direct[13 * 60]);
 }
 
-TEST_F(Command, TextAndCsvListTheSameDay) {
-    const Outcome text = run({"day", "--date", "2024-03-01", "--zone", "+09:00"});
-    ASSERT_EQ(text.status, 0) << text.err;
-    Forecast forecast(builtin_station());
-    const Day day = forecast.day({2024, 3, 1});
-    for (const std::string& part : {std::string("Apra Harbor, Guam"), std::string("13°26.604'N  144°39.384'E"),
-                                    std::string("2024-03-01  zone +09:00\n"),
-                                    "sunrise     " + day_clock_hms(day, day.first(SunKind::sunrise)->at),
-                                    "sunset      " + day_clock_hms(day, day.first(SunKind::sunset)->at)})
-        EXPECT_NE(text.out.find(part), std::string::npos) << part << " not in:\n" << text.out;
-    for (const TideEvent& e : day.extremes)
-        EXPECT_NE(text.out.find(fmt::format("  {}  {:8.2f} cm  {}\n", clock_hm(e.minute), e.height,
-                                            kind_name(e.kind))),
-                  std::string::npos)
-            << clock_hm(e.minute);
-    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '|'), 24);
-
-    const Outcome csv = run({"day", "--date", "2024-03-01", "--format", "csv", "--step", "90", "--zone", "+09:00"});
-    ASSERT_EQ(csv.status, 0) << csv.err;
-    std::string want = "time,utc_offset,height\n";
-    for (int m = 0; m < EBBON_MINUTES; m += 90) want += fmt::format("{},+09:00,{}\n", clock_hm(m), day.heights[m]);
-    EXPECT_EQ(csv.out, want);
-}
-
-TEST_F(Command, RangeListsEachDayInTurn) {
-    const Outcome events = run({"range", "--from", "2024-02-29", "--to", "2024-03-01", "--events", "--zone", "+09:00"});
-    ASSERT_EQ(events.status, 0) << events.err;
-    Forecast forecast(builtin_station());
-    std::string want = "date,time,utc_offset,event,height\n";
-    for (const CivilDate d : {CivilDate{2024, 2, 29}, CivilDate{2024, 3, 1}})
-        for (const Event& e : day_events(forecast.day(d)))
-            want += fmt::format("{},{},+09:00,{},{}\n", format_date(d), e.time, e.name,
-                                e.height ? fmt::format("{}", *e.height) : "");
-    EXPECT_EQ(events.out, want);
-    EXPECT_NE(events.out.find("2024-03-01,09:38:00,+09:00,high"), std::string::npos);  // the morning high
-
-    const Outcome json = run({"range", "--from", "2024-03-01", "--to", "2024-03-03", "--format", "json", "--zone", "+09:00"});
-    ASSERT_EQ(json.status, 0) << json.err;
-    const Json doc = Json::parse(json.out);
+// The printed forms of one day and of a few days, byte for byte: the
+// outputs are defined to the last bit, so the stored files stay as they are
+// (cli/tests/data/, written by the program at the time and checked by eye).
+TEST_F(Command, DaysPrintAsTheStoredOutputs) {
+    const struct { std::vector<std::string> args; const char* file; } cases[] = {
+        {{"day", "--date", "2024-03-01", "--zone", "+09:00"}, "day-2024-03-01.txt"},
+        {{"day", "--date", "2024-03-01", "--format", "csv", "--step", "90", "--zone", "+09:00"}, "day-2024-03-01-step90.csv"},
+        {{"day", "--date", "2024-03-01", "--format", "json", "--zone", "+09:00"}, "day-2024-03-01.json"},
+        {{"range", "--from", "2024-02-29", "--to", "2024-03-01", "--events", "--zone", "+09:00"}, "range-2024-02-29-events.csv"},
+        {{"range", "--from", "2024-03-01", "--to", "2024-03-03", "--format", "json", "--zone", "+09:00"}, "range-2024-03-01-03.json"},
+        {{"range", "--from", "2024-03-01", "--to", "2024-03-01", "--format", "json", "--events", "--zone", "+09:00"},
+         "range-2024-03-01-events.json"},
+        // Bar Harbor as the clocks go back: 01:00 twice, with two offsets.
+        {{"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--step", "60"},
+         "range-8413320-2024-11-02-04.csv"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        ASSERT_EQ(r.status, 0) << c.file << "\n" << r.err;
+        EXPECT_EQ(r.out, read(fs::path(EBBON_CLI_TEST_DATA) / c.file)) << c.file;
+    }
+    // The stored days are the module's heights at the step: 05:00 of the
+    // second day is its minute 300.
+    const Json doc = Json::parse(read(fs::path(EBBON_CLI_TEST_DATA) / "range-2024-03-01-03.json"));
     ASSERT_EQ(doc["days"].size(), 3u);
-    EXPECT_EQ(doc["days"][2]["date"], "2024-03-03");
+    Forecast forecast(builtin_station());
     EXPECT_EQ(doc["days"][1]["heights"][5].get<float>(), forecast.day({2024, 3, 2}).heights[300]);
-    const Json ev = Json::parse(run({"range", "--from", "2024-03-01", "--to", "2024-03-01", "--format",
-                                     "json", "--events", "--zone", "+09:00"})
-                                    .out);
-    EXPECT_EQ(ev["zone"], "+09:00");
-    ASSERT_EQ(ev["events"].size(), 6u);
-    EXPECT_EQ(ev["events"][0]["event"], "low");
-    EXPECT_TRUE(ev["events"][1]["height"].is_null());  // sunrise
 }
 
 TEST_F(Command, StationTemplateIsAStationFileWithTheSameInputs) {
@@ -197,7 +175,8 @@ TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
         std::string says;
     } cases[] = {
         {{}, 2, "a command is required"},
-        {{"tomorrow"}, 2, "tomorrow"},
+        {{"tomorrow"}, 2, "'tomorrow' is not a command"},
+        {{"day", "range"}, 2, "not expected: range"},  // one command at a time
         {{"day", "--bogus"}, 2, "--bogus"},
         {{"day", "--date", "2024-02-30"}, 2, "2024-02-30"},
         {{"day", "--date", "2024-13-01"}, 2, "2024-13-01"},
@@ -507,6 +486,12 @@ TEST_F(Command, StationOutputReadsBackToTheSameStation) {
     ASSERT_EQ(second.status, 0) << second.err << first.out;
     EXPECT_EQ(second.out, first.out);
     EXPECT_EQ(parse_station(first.out, "back").name, "It's \"odd\" \\ here");
+    // The JSON forms carry the name escaped, to read back the same.
+    const Json day = Json::parse(run({"day", "--station", "odd.toml", "--date", "2024-03-01", "--format", "json"}).out);
+    EXPECT_EQ(day["station"]["name"], "It's \"odd\" \\ here");
+    const Json range = Json::parse(run({"range", "--station", "odd.toml", "--from", "2024-03-01", "--to", "2024-03-01",
+                                        "--format", "json", "--events"}).out);
+    EXPECT_EQ(range["station"]["name"], "It's \"odd\" \\ here");
 }
 
 TEST_F(Command, OutputFilesKeepWhatTheyAre) {

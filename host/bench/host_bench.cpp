@@ -83,7 +83,11 @@ BENCHMARK(find_in_index)->Unit(benchmark::kMicrosecond);
 
 // `ebbon stations`: every station, formatted as text.
 void list_every_station(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(stations_text(list_stations(shared_index(), "", nullptr, 0)).size());
+    for (auto _ : state) {
+        Buffer out;
+        write_stations(out, Format::text, list_stations(shared_index(), "", nullptr, 0));
+        benchmark::DoNotOptimize(out.size());
+    }
 }
 BENCHMARK(list_every_station)->Unit(benchmark::kMillisecond);
 

@@ -7,11 +7,20 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "forecast.hpp"
 #include "harmonics.hpp"
+#include "json_writer.hpp"
 #include "station.hpp"
 
 namespace ebbon_cli {
+
+// The printed forms.
+enum class Format { text, csv, json };
+
+// Every form is appended to one buffer, which its caller writes out.
+using Buffer = fmt::memory_buffer;
 
 std::string clock_hm(int minute);                   // "HH:MM" of minutes after midnight
 std::optional<std::string> clock_hms(float minutes);  // "HH:MM:SS"; empty for no event
@@ -29,15 +38,13 @@ int day_offset(const Day& day, int minute);
 // (between an offset station's corrected high and low waters).
 std::string heights_method(const Station& station);
 
-// `step` is the spacing of the listed heights in minutes.
-std::string day_text(const Station& station, const Day& day, int step);
-std::string day_csv(const Day& day, int step);
-std::string day_json(const Station& station, const Day& day, int step);
+// One day: a table for people (text), the heights (csv), or everything
+// (json).  `step` is the spacing of the listed heights in minutes.
+void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step);
 
 // `ebbon stations`: one line a station (id, kind, position, zone, units,
-// distance, name), or a JSON array of objects.
-std::string stations_text(const std::vector<StationListing>& list);
-std::string stations_json(const std::vector<StationListing>& list);
+// distance, name) as text, or a JSON array of objects (json).
+void write_stations(Buffer& out, Format format, const std::vector<StationListing>& list);
 
 // A sun event or a high or low water, for listings of events.
 struct Event {
@@ -50,23 +57,24 @@ struct Event {
 };
 std::vector<Event> day_events(const Day& day);  // in time order
 
-// Several days in turn: a header or opening, one piece per day, a closing.
+// Several days in turn, in csv or json: a header or an opening, one piece
+// per day, a closing, each appended to the buffer given.
 class RangeWriter {
 public:
-    enum class Format { csv, json };
-    RangeWriter(const Station& station, const std::string& zone, Format format, bool events_only, int step)
-        : station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step) {}
-    std::string begin() const;
-    std::string day(const Day& day);
-    std::string end() const;
+    RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only,
+                int step);
+    void begin();
+    void day(const Day& day);
+    void end();
 
 private:
+    Buffer& out_;
     const Station& station_;
     std::string zone_;
     Format format_;
     bool events_only_;
     int step_;
-    bool first_ = true;
+    JsonWriter json_;
 };
 
 }  // namespace ebbon_cli

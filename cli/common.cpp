@@ -1,0 +1,125 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "forecast.hpp"
+#include "lookup.hpp"
+#include "plot.hpp"
+#include "text.hpp"
+
+namespace ebbon_cli {
+
+const std::string station_help =
+    "a station file (TOML), or a station of the harmonics file by id (9447130) or name "
+    "(exact, else a unique part); default: the built-in station";
+const std::string harmonics_help =
+    "harmonics file (TCD); default: $EBBON_HARMONICS, else /usr/share/xtide/harmonics-*.tcd";
+
+void add_station_option(CLI::App& command, StationOptions& o) {
+    o.naming.push_back(command.add_option("--station", o.station, station_help));
+}
+
+void add_source_options(CLI::App& command, StationOptions& o) {
+    command.add_option("--harmonics", o.harmonics, harmonics_help);
+    command.add_option("--units", o.units, "heights in ft, m or cm; default: the station's own units")
+        ->check(CLI::IsMember({"ft", "m", "cm"}));
+}
+
+void add_zone_option(CLI::App& command, StationOptions& o) {
+    command.add_option("--zone", o.zone,
+                       "time zone of the dates and times: an IANA name (America/New_York), UTC or +HH:MM; "
+                       "default: the station's own, else UTC+9");
+}
+
+void add_date_option(CLI::App& command, DateOption& date, const std::string& help) {
+    date.option = command.add_option("--date", date.text, help);
+}
+
+void add_step_option(CLI::App& command, int& step) {
+    command.add_option("--step", step, "minutes between listed heights (1 to 1440)")->check(CLI::Range(1, 1440));
+}
+
+void add_format_option(CLI::App& command, Format& format, std::vector<Format> allowed) {
+    static const std::pair<const char*, Format> names[] = {
+        {"text", Format::text}, {"csv", Format::csv}, {"json", Format::json}};
+    std::map<std::string, Format> map;
+    std::vector<std::string> listed;
+    for (const Format f : allowed)
+        for (const auto& [name, value] : names)
+            if (value == f) {
+                map.emplace(name, value);
+                listed.push_back(name);
+            }
+    format = allowed.front();
+    const std::string list = listed.size() == 2 ? listed[0] + " or " + listed[1]
+                                                : fmt::format("{}, {} or {}", listed[0], listed[1], listed[2]);
+    // The names alone: the checked map by itself would also take the
+    // enum's numbers (--format 2).  The transform added last runs first.
+    command.add_option("--format", format, fmt::format("{}; default: {}", list, listed.front()))
+        ->transform(CLI::CheckedTransformer(map).description(""))
+        ->transform(CLI::IsMember(listed))
+        ->type_name("TEXT");
+}
+
+Station load_station(const StationOptions& o, Format format, bool quiet) {
+    // An empty name given on the command line is not the built-in station.
+    for (const CLI::Option* given : o.naming)
+        if (given->count() > 0 && o.station.empty())
+            throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
+    StationFinder finder(o.harmonics);
+    const Station st = finder.find(o.station, o.units);
+    const Station& s = st.is_offset() ? *st.reference : st;
+    if (!quiet && s.dropped_share > 0.05) {
+        std::string names;
+        for (const DroppedConstituent& d : s.dropped) names += (names.empty() ? "" : " ") + d.name;
+        std::fprintf(stderr, "ebbon: warning: %.1f %% of %s's summed amplitudes are in constituents the module "
+                     "does not have, left out: %s\n", 100 * s.dropped_share, s.name.c_str(), names.c_str());
+    }
+    if (format == Format::csv && heights_method(st) == "interpolated")
+        std::fprintf(stderr, "ebbon: note: the heights are interpolated between the corrected high and "
+                     "low waters\n");
+    return st;
+}
+
+Zone display_zone(const StationOptions& o, const Station& st) {
+    try {
+        return Zone::parse(!o.zone.empty() ? o.zone : !st.zone.empty() ? st.zone : "+09:00");
+    } catch (const ZoneError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+CivilDate date_option(const std::string& option, const std::string& text, const Zone& zone, bool given) {
+    if (!given) {
+        const CivilDate today = zone.today();
+        if (!within_years(today))
+            throw UsageError(fmt::format("today, {} in {}, lies outside the years {} to {}; give --date",
+                                         format_date(today), zone.name(), first_year, last_year));
+        return today;
+    }
+    const auto date = parse_date(text);
+    if (!date)
+        throw UsageError(fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option,
+                                     escaped_excerpt(text)));
+    if (!within_years(*date))
+        throw UsageError(fmt::format("{}: {} lies outside the years {} to {}", option, text, first_year,
+                                     last_year));
+    return *date;
+}
+
+void emit(std::string_view text) {
+    if (!write_all(STDOUT_FILENO, text))
+        throw std::runtime_error(fmt::format("cannot write to standard output: {}", std::strerror(errno)));
+}
+
+void emit(Buffer& out) {
+    emit(std::string_view(out.data(), out.size()));
+    out.clear();
+}
+
+}  // namespace ebbon_cli

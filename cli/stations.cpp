@@ -1,0 +1,55 @@
+// ebbon stations: the stations of the harmonics files.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "lookup.hpp"
+
+namespace ebbon_cli {
+namespace {
+
+struct StationsOptions {
+    std::string text;  // part of the name, or the id
+    std::string near;  // LAT,LON
+    std::size_t limit = 0;
+    Format format = Format::text;
+    std::string harmonics;
+};
+
+// "LAT,LON" in decimal degrees.
+std::array<double, 2> position_option(const std::string& text) {
+    double lat = 0, lon = 0;
+    char comma = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%lf %c %lf %c", &lat, &comma, &lon, &rest) != 3 || comma != ',' ||
+        !(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180))
+        throw UsageError(fmt::format("--near: '{}' is not LAT,LON in degrees (north and east positive)", text));
+    return {lat, lon};
+}
+
+void run_stations(const StationsOptions& o) {
+    std::array<double, 2> point{};
+    if (!o.near.empty()) point = position_option(o.near);
+    StationFinder finder(o.harmonics);
+    Buffer out;
+    write_stations(out, o.format, list_stations(finder.index(), o.text, o.near.empty() ? nullptr : point.data(), o.limit));
+    emit(out);
+}
+
+}  // namespace
+
+void setup_stations(CLI::App& app) {
+    auto o = std::make_shared<StationsOptions>();
+    CLI::App* stations = app.add_subcommand("stations", "List the stations of the harmonics files.");
+    stations->add_option("TEXT", o->text, "part of the name, or the station id; default: every station");
+    stations->add_option("--near", o->near, "LAT,LON: nearest first, with the distance in km");
+    stations->add_option("--limit", o->limit, "at most this many stations");
+    add_format_option(*stations, o->format, {Format::text, Format::json});
+    stations->add_option("--harmonics", o->harmonics, harmonics_help);
+    stations->callback([o] { run_stations(*o); });
+}
+
+}  // namespace ebbon_cli
