@@ -63,10 +63,15 @@ const Forecast::Raw& Forecast::raw(long module_day) {
 std::vector<float> Forecast::curve(std::int64_t from, long count) {
     std::vector<float> out(static_cast<std::size_t>(count));
     if (!reference_) {
-        for (long m = 0; m < count; ++m) {
+        // A module day's run of minutes at a time.
+        for (long m = 0; m < count;) {
             const std::int64_t t = from + m + module_zone_minutes;
             const std::int64_t d = floor_div(t, EBBON_MINUTES);
-            out[std::size_t(m)] = raw(long(d)).heights[std::size_t(t - d * EBBON_MINUTES)];
+            const long first = long(t - d * EBBON_MINUTES);
+            const long n = std::min(count - m, long(EBBON_MINUTES) - first);
+            const Raw& r = raw(long(d));
+            std::copy_n(r.heights.begin() + first, n, out.begin() + m);
+            m += n;
         }
         return out;
     }
