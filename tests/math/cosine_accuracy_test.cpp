@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "accuracy.h"
 #include "cosine_inputs.h"
 #include "math/cosine.h"
 #include "math/cosine_lanes.h"
@@ -18,92 +19,31 @@
 
 namespace {
 
-struct accuracy {
-    long count = 0;
-    long correctly_rounded = 0;
-    double max_ulp = 0.0;
-    double worst_x = 0.0;
-};
+using namespace accuracy_check;
 
-// MPFR variables for one measurement: the argument, cos to 160 bits, cos
-// correctly rounded to 53 bits, and the error.
-struct mpfr_ref {
-    mpfr_t x, exact, rounded, diff;
-    mpfr_ref() {
-        mpfr_init2(x, 53);
-        mpfr_init2(exact, 160);
-        mpfr_init2(rounded, 53);
-        mpfr_init2(diff, 320);
-    }
-    ~mpfr_ref() { mpfr_clears(x, exact, rounded, diff, static_cast<mpfr_ptr>(nullptr)); }
-};
-
-// Measures cos_kernel on every argument; reports each one beyond 1 ulp.
+// Measures cos_kernel on every argument; reports each one beyond 1 ulp,
+// and any x where cos(-x) differs from cos(x) in a bit.
 accuracy measure(const std::vector<double>& xs, const char* set_name) {
     mpfr_ref m;
+    mpfr_t x_m;
+    mpfr_init2(x_m, 53);
     accuracy a;
     int reported = 0;
     for (double x : xs) {
         const double got = eb::cos_kernel(x);
-        mpfr_set_d(m.x, x, MPFR_RNDN);
-        mpfr_cos(m.exact, m.x, MPFR_RNDN);
-        mpfr_cos(m.rounded, m.x, MPFR_RNDN);
-        const double want = mpfr_get_d(m.rounded, MPFR_RNDN);
-        // |got - exact| / ulp, ulp = 2^(E-53) for exact in [2^(E-1), 2^E).
-        mpfr_set_d(m.diff, got, MPFR_RNDN);
-        mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
-        mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
-        const double ulp = std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
-        ++a.count;
-        if (std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)) {
-            ++a.correctly_rounded;
-        }
-        if (ulp > a.max_ulp) {
-            a.max_ulp = ulp;
-            a.worst_x = x;
-        }
-        if (!(ulp <= 1.0) && reported < 10) {
-            ++reported;
-            ADD_FAILURE() << set_name << ": x = " << std::hexfloat << x << std::defaultfloat;
-            std::printf("  x = %.17g (0x%016" PRIx64 "): got %.17g, want %.17g, error %.3f ulp\n", x,
-                        std::bit_cast<uint64_t>(x), got, want, ulp);
-        }
-        // cos is even, bit for bit.
+        mpfr_set_d(x_m, x, MPFR_RNDN);
+        mpfr_cos(m.exact, x_m, MPFR_RNDN);
+        mpfr_cos(m.rounded, x_m, MPFR_RNDN);
+        record(a, m, got, [x] { return "x = " + show(x); }, set_name, reported);
         const double mirrored = eb::cos_kernel(-x);
         if (std::bit_cast<uint64_t>(mirrored) != std::bit_cast<uint64_t>(got) && reported < 10) {
             ++reported;
-            ADD_FAILURE() << set_name << ": cos(-x) != cos(x) for x = " << std::hexfloat << x;
+            ADD_FAILURE() << set_name << ": cos(-x) != cos(x) for x = " << show(x);
         }
     }
-    std::printf("%-34s %9ld args  max %.4f ulp at %.17g  correctly rounded %.4f%%\n", set_name,
-                a.count, a.max_ulp, a.worst_x, 100.0 * a.correctly_rounded / a.count);
+    mpfr_clear(x_m);
+    print(set_name, a);
     return a;
-}
-
-void merge(accuracy& into, const accuracy& a) {
-    into.count += a.count;
-    into.correctly_rounded += a.correctly_rounded;
-    if (a.max_ulp > into.max_ulp) {
-        into.max_ulp = a.max_ulp;
-        into.worst_x = a.worst_x;
-    }
-}
-
-// Nearest doubles to k*pi/2 + offset for k = first, first + step, ...
-// below limit.
-std::vector<double> multiples_of_half_pi(long first, long step, long limit, double offset = 0.0) {
-    std::vector<double> xs;
-    mpfr_t v;
-    mpfr_init2(v, 200);
-    for (long k = first; k < limit; k += step) {
-        mpfr_const_pi(v, MPFR_RNDN);
-        mpfr_mul_si(v, v, k, MPFR_RNDN);
-        mpfr_div_2ui(v, v, 1, MPFR_RNDN);
-        mpfr_add_d(v, v, offset, MPFR_RNDN);
-        xs.push_back(mpfr_get_d(v, MPFR_RNDN));
-    }
-    mpfr_clear(v);
-    return xs;
 }
 
 TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
@@ -129,19 +69,13 @@ TEST(CosineAccuracy, WithinOneUlpOfMpfr) {
         append(handover, multiples_of_half_pi(2, 331, 667544, -std::ldexp(1.0, -e)));
     }
     merge(total, measure(handover, "k*pi/2 +- 2^-18 .. 2^-36"));
-    std::vector<double> worst = worst_cases();
+    std::vector<double> worst = worst_cases(EBBON_COS_WORST_CASES);
     ASSERT_GT(worst.size(), 2000u) << "cannot read " << EBBON_COS_WORST_CASES;
     merge(total, measure(neighbours(worst, 2), "worst reduction cases +- 2 ulp"));
     // Far arguments (Payne-Hanek), up to 1e300 and the largest double.
     merge(total, measure(log_uniform(3, 100000, 20, 996), "log-uniform 2^20 .. 1e300"));
     merge(total, measure(neighbours({1048576.0, 1.7976931348623157e308, 1e300}, 8), "2^20, 1e300, max +- 8 ulp"));
-    std::printf("%-34s %9ld args  max %.4f ulp at %.17g  correctly rounded %.4f%%\n", "all",
-                total.count, total.max_ulp, total.worst_x,
-                100.0 * total.correctly_rounded / total.count);
-    EXPECT_LE(total.max_ulp, 1.0) << "worst x = " << std::hexfloat << total.worst_x;
-    RecordProperty("max_ulp", std::to_string(total.max_ulp));
-    RecordProperty("correctly_rounded_percent",
-                   std::to_string(100.0 * total.correctly_rounded / total.count));
+    report_total(total);
 }
 
 // The medium reduction alone: where it is taken, hi + lo against

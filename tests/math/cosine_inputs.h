@@ -24,7 +24,8 @@ inline std::vector<double> uniform(uint64_t seed, int count, double limit) {
     return xs;
 }
 
-// Random mantissa and sign, binary exponent uniform in [e_min, e_max].
+// Random mantissa and sign, binary exponent uniform in [e_min, e_max]
+// (e_min = -1023 stands for the subnormals, exponent field 0).
 inline std::vector<double> log_uniform(uint64_t seed, int count, int e_min, int e_max) {
     std::mt19937_64 rng(seed);
     std::vector<double> xs;
@@ -55,10 +56,11 @@ inline std::vector<double> neighbours(const std::vector<double>& centres, int sp
     return xs;
 }
 
-// The arguments listed in cos_worst_cases.txt (first column, hex bits).
-inline std::vector<double> worst_cases() {
+// The arguments listed in a file of worst cases such as cos_worst_cases.txt
+// (lines that begin with 0: the first column, hex bits).
+inline std::vector<double> worst_cases(const char* path) {
     std::vector<double> xs;
-    FILE* f = std::fopen(EBBON_COS_WORST_CASES, "r");
+    FILE* f = std::fopen(path, "r");
     if (f == nullptr) {
         return xs;
     }
