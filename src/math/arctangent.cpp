@@ -6,31 +6,11 @@
 
 #include "math/arctangent_parts.h"
 #include "math/cosine_parts.h"
+#include "math/double_double.h"
 
 namespace eb {
 
 namespace {
-
-// hi + lo = a * b exactly (Dekker, no fused multiply-add), for |a| and |b|
-// below 2^996 and a product whose error term does not underflow.
-double_pair exact_product(double a, double b) {
-    constexpr double split = 134217729.0;  // 2^27 + 1
-    const double ca = split * a;
-    const double ah = ca - (ca - a);
-    const double al = a - ah;
-    const double cb = split * b;
-    const double bh = cb - (cb - b);
-    const double bl = b - bh;
-    const double p = a * b;
-    return {p, (((ah * bh - p) + ah * bl) + al * bh) + al * bl};
-}
-
-// hi + lo = a + b exactly, hi = a + b rounded (Knuth's two-sum).
-double_pair exact_sum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
 
 // d + (lo (1 - z) + d z Q(z)), z = d^2: atan(d + lo) for |d| <= 1/32 but
 // for the leading d, which the caller adds.

@@ -28,6 +28,7 @@
 #ifndef EBBON_MATH_ARCTANGENT_PARTS_H
 #define EBBON_MATH_ARCTANGENT_PARTS_H
 
+#include "math/double_double.h"
 #include "math/exact_double.h"
 
 namespace eb {
@@ -56,10 +57,6 @@ EB_EXACT_DOUBLE(atan_tiny_ratio, 8.673617379884035e-19, 0x3c30000000000000);    
 
 // atan(i/16) = hi + lo for i = 1 .. 16 (row i - 1), hi rounded to nearest
 // and lo the rest rounded: within 2^-106 relative.
-struct double_pair {
-    double hi;
-    double lo;
-};
 constexpr double_pair atan_sixteenths[16] = {
     {0.06241880999595735, -1.5490756308295046e-18},  //  1: 0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60
     {0.12435499454676144, -3.1253241424539383e-18},  //  2: 0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59
