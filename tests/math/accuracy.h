@@ -114,6 +114,32 @@ inline void report_total(const accuracy& total) {
                                     std::to_string(100.0 * total.correctly_rounded / total.count));
 }
 
+// Measures a kernel of one argument against the MPFR function of the same
+// on every argument, and checks kernel(-x) = parity * kernel(x) bit for bit
+// (parity 1 for an even function, -1 for an odd one).
+inline accuracy measure_unary(double (*kernel)(double), int (*exact)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t),
+                              double parity, const std::vector<double>& xs, const char* set_name) {
+    mpfr_ref m;
+    mpfr_t x_m;
+    mpfr_init2(x_m, 53);
+    accuracy a;
+    int reported = 0;
+    for (double x : xs) {
+        const double got = kernel(x);
+        mpfr_set_d(x_m, x, MPFR_RNDN);
+        exact(m.exact, x_m, MPFR_RNDN);
+        exact(m.rounded, x_m, MPFR_RNDN);
+        record(a, m, got, [x] { return "x = " + show(x); }, set_name, reported);
+        if (std::bit_cast<uint64_t>(kernel(-x)) != std::bit_cast<uint64_t>(parity * got) && reported < 10) {
+            ++reported;
+            ADD_FAILURE() << set_name << ": f(-x) != " << parity << " * f(x) for x = " << show(x);
+        }
+    }
+    mpfr_clear(x_m);
+    print(set_name, a);
+    return a;
+}
+
 // Nearest doubles to k*pi/2 + offset for k = first, first + step, ...
 // below limit.
 inline std::vector<double> multiples_of_half_pi(long first, long step, long limit, double offset = 0.0) {

@@ -97,21 +97,12 @@ pair_list near_ratios(const std::vector<double>& ratios, uint64_t seed, int per_
 // The pairs of atan2_worst_cases.txt (the first two columns, hex bits).
 pair_list worst_pairs() {
     pair_list out;
-    FILE* f = std::fopen(EBBON_ATAN2_WORST_CASES, "r");
-    if (f == nullptr) {
-        return out;
-    }
-    char line[256];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (line[0] != '0') {
-            continue;
-        }
+    cosine_inputs::for_each_case(EBBON_ATAN2_WORST_CASES, [&out](const char* line) {
         char* rest = nullptr;
         const uint64_t y = std::strtoull(line, &rest, 16);
         const uint64_t x = std::strtoull(rest, nullptr, 16);
         out.emplace_back(std::bit_cast<double>(y), std::bit_cast<double>(x));
-    }
-    std::fclose(f);
+    });
     return out;
 }
 

@@ -21,29 +21,8 @@ namespace {
 
 using namespace accuracy_check;
 
-// Measures cos_kernel on every argument; reports each one beyond 1 ulp,
-// and any x where cos(-x) differs from cos(x) in a bit.
 accuracy measure(const std::vector<double>& xs, const char* set_name) {
-    mpfr_ref m;
-    mpfr_t x_m;
-    mpfr_init2(x_m, 53);
-    accuracy a;
-    int reported = 0;
-    for (double x : xs) {
-        const double got = eb::cos_kernel(x);
-        mpfr_set_d(x_m, x, MPFR_RNDN);
-        mpfr_cos(m.exact, x_m, MPFR_RNDN);
-        mpfr_cos(m.rounded, x_m, MPFR_RNDN);
-        record(a, m, got, [x] { return "x = " + show(x); }, set_name, reported);
-        const double mirrored = eb::cos_kernel(-x);
-        if (std::bit_cast<uint64_t>(mirrored) != std::bit_cast<uint64_t>(got) && reported < 10) {
-            ++reported;
-            ADD_FAILURE() << set_name << ": cos(-x) != cos(x) for x = " << show(x);
-        }
-    }
-    mpfr_clear(x_m);
-    print(set_name, a);
-    return a;
+    return measure_unary(eb::cos_kernel, mpfr_cos, 1.0, xs, set_name);
 }
 
 TEST(CosineAccuracy, WithinOneUlpOfMpfr) {

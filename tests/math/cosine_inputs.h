@@ -56,22 +56,31 @@ inline std::vector<double> neighbours(const std::vector<double>& centres, int sp
     return xs;
 }
 
-// The arguments listed in a file of worst cases such as cos_worst_cases.txt
-// (lines that begin with 0: the first column, hex bits).
-inline std::vector<double> worst_cases(const char* path) {
-    std::vector<double> xs;
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr) {
-        return xs;
+// Calls f(line) for each line of a file of worst cases such as
+// cos_worst_cases.txt that begins with 0 (a hex column; the rest are
+// comments).  False if the file cannot be read.
+template <class F>
+bool for_each_case(const char* path, F f) {
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return false;
     }
     char line[256];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (line[0] != '0') {
-            continue;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '0') {
+            f(line);
         }
-        xs.push_back(std::bit_cast<double>(std::stoull(line, nullptr, 16)));
     }
-    std::fclose(f);
+    std::fclose(file);
+    return true;
+}
+
+// The arguments listed in such a file (the first column, hex bits).
+inline std::vector<double> worst_cases(const char* path) {
+    std::vector<double> xs;
+    for_each_case(path, [&xs](const char* line) {
+        xs.push_back(std::bit_cast<double>(std::stoull(line, nullptr, 16)));
+    });
     return xs;
 }
 

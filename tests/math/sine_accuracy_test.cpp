@@ -19,25 +19,7 @@ namespace {
 using namespace accuracy_check;
 
 accuracy measure(const std::vector<double>& xs, const char* set_name) {
-    mpfr_ref m;
-    mpfr_t x_m;
-    mpfr_init2(x_m, 53);
-    accuracy a;
-    int reported = 0;
-    for (double x : xs) {
-        const double got = eb::sin_kernel(x);
-        mpfr_set_d(x_m, x, MPFR_RNDN);
-        mpfr_sin(m.exact, x_m, MPFR_RNDN);
-        mpfr_sin(m.rounded, x_m, MPFR_RNDN);
-        record(a, m, got, [x] { return "x = " + show(x); }, set_name, reported);
-        if (std::bit_cast<uint64_t>(eb::sin_kernel(-x)) != std::bit_cast<uint64_t>(-got) && reported < 10) {
-            ++reported;
-            ADD_FAILURE() << set_name << ": sin(-x) != -sin(x) for x = " << show(x);
-        }
-    }
-    mpfr_clear(x_m);
-    print(set_name, a);
-    return a;
+    return measure_unary(eb::sin_kernel, mpfr_sin, -1.0, xs, set_name);
 }
 
 TEST(SineAccuracy, WithinOneUlpOfMpfr) {
