@@ -16,7 +16,9 @@ namespace {
 // for the leading d, which the caller adds.
 double atan_small_tail(double d, double lo) {
     const double z = d * d;
-    const double q = atan_q0 + z * (atan_q1 + z * (atan_q2 + z * (atan_q3 + z * atan_q4)));
+    const double z2 = z * z;
+    // Q in Estrin's scheme: (Q0 + z Q1) + z^2 ((Q2 + z Q3) + z^2 Q4).
+    const double q = (atan_q0 + z * atan_q1) + z2 * ((atan_q2 + z * atan_q3) + z2 * atan_q4);
     return (lo - lo * z) + (d * z) * q;  // |error| < 2^-62.6 |d|
 }
 
@@ -29,14 +31,20 @@ double_pair atan_unit(double t_hi, double t_lo) {
     }
     const double c = (shifted - cos_round_shift) * 0.0625;  // i/16, exact
     // d = (t - c) / (1 + t*c) in double-double: t_hi - c is exact
-    // (Sterbenz), c*t_hi exact by Dekker; error below 2^-102 relative.
-    const double_pair num = exact_sum(t_hi - c, t_lo);
+    // (Sterbenz) and, unless 0, a multiple of ulp(t_hi) > |t_lo|, so the
+    // fast two-sum is exact; c*t_hi exact by Dekker; the low part of the
+    // quotient from the exact remainder times 1/den_hi, which is formed
+    // beside the quotient.  Error below 2^-101 relative.
+    const double t_c = t_hi - c;
+    const double num_hi = t_c + t_lo;
+    const double num_lo = (t_c - num_hi) + t_lo;
     const double_pair ct = exact_product(c, t_hi);
     const double den_hi = 1.0 + ct.hi;
     const double den_lo = ((1.0 - den_hi) + ct.hi) + (ct.lo + c * t_lo);
-    const double d_hi = num.hi / den_hi;
+    const double d_hi = num_hi / den_hi;
+    const double inv_den = 1.0 / den_hi;
     const double_pair back = exact_product(d_hi, den_hi);
-    const double d_lo = (((num.hi - back.hi) - back.lo) + num.lo - d_hi * den_lo) / den_hi;
+    const double d_lo = (((num_hi - back.hi) - back.lo) + num_lo - d_hi * den_lo) * inv_den;
     // atan(c) + atan(d): the leading sum exact (|atan(c)| >= 2^-5 > |d|).
     const double_pair a = atan_sixteenths[i - 1];
     const double s = a.hi + d_hi;
@@ -44,13 +52,25 @@ double_pair atan_unit(double t_hi, double t_lo) {
     return {s, e + (a.lo + atan_small_tail(d_hi, d_lo))};
 }
 
-// k_hi + k_lo + sign * (a.hi + a.lo), |k_hi| > |a.hi|, rounded once but
-// for the rounding of the small terms (below 2^-100 relative).
-double add_angle(double k_hi, double k_lo, double sign, double_pair a) {
-    const double ahi = sign * a.hi;
-    const double s = k_hi + ahi;
-    const double e = (k_hi - s) + ahi;
-    return s + (e + (k_lo + sign * a.lo));  // |error| < 0.51 ulp
+// The angle K + sign * atan(t) by the octant: K = hi + lo, indexed by
+// 2 * (x < 0) + (|y| > |x|).
+struct octant_angle {
+    double k_hi, k_lo, sign;
+};
+constexpr octant_angle octant_angles[4] = {
+    {0.0, 0.0, 1.0},                         // atan(t)
+    {atan_pio2_hi, atan_pio2_lo, -1.0},      // pi/2 - atan(t)
+    {atan_pi_hi, atan_pi_lo, -1.0},          // pi - atan(t)
+    {atan_pio2_hi, atan_pio2_lo, 1.0},       // pi/2 + atan(t)
+};
+
+// k_hi + k_lo + sign * (a.hi + a.lo), |k_hi| > |a.hi| or k = 0, rounded once
+// but for the rounding of the small terms (below 2^-100 relative).
+double add_angle(const octant_angle& k, double_pair a) {
+    const double ahi = k.sign * a.hi;
+    const double s = k.k_hi + ahi;          // exact for k = 0
+    const double e = (k.k_hi - s) + ahi;    // then 0
+    return s + (e + (k.k_lo + k.sign * a.lo));  // |error| < 0.51 ulp
 }
 
 // atan2(ay, ax) for finite positive ay and ax, x_negative the sign of x.
@@ -72,14 +92,10 @@ double atan2_finite(double ay, double ax, bool x_negative) {
             b = b * atan_scale_up;
         }
         const double_pair p = exact_product(t_hi, b);
-        const double t_lo = ((a - p.hi) - p.lo) / b;  // remainder exact; error 2^-106 t
+        const double t_lo = ((a - p.hi) - p.lo) * (1.0 / b);  // remainder exact; error 2^-105 t
         t = atan_unit(t_hi, t_lo);
     }
-    if (!x_negative) {
-        return steep ? add_angle(atan_pio2_hi, atan_pio2_lo, -1.0, t) : t.hi + t.lo;
-    }
-    return steep ? add_angle(atan_pio2_hi, atan_pio2_lo, 1.0, t)
-                 : add_angle(atan_pi_hi, atan_pi_lo, -1.0, t);
+    return add_angle(octant_angles[2 * static_cast<int>(x_negative) + static_cast<int>(steep)], t);
 }
 
 }  // namespace

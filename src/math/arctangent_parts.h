@@ -3,22 +3,25 @@
 // Method (arctangent.cpp), for y and x finite and nonzero; the sign of y is
 // set on the result last, so a = min(|y|, |x|) and b = max(|y|, |x|):
 //   1. t = a/b in [0, 1] as t_hi + t_lo: t_hi = a/b rounded, t_lo the
-//      exact remainder a - t_hi*b (Dekker's product) divided by b.  The
+//      exact remainder a - t_hi*b (Dekker's product) times 1/b.  The
 //      operands are first scaled by 2^-600 or 2^600 when b lies outside
 //      [2^-512, 2^512], so that the products neither overflow nor
 //      underflow.  t_hi < 2^-60 gives atan(t) = t_hi at once.
 //   2. c = i/16, i the integer nearest 16*t_hi (0 .. 16).  For i >= 1,
 //      atan(t) = atan(c) + atan(d), d = (t - c)/(1 + t*c), |d| <= 1/32,
-//      d formed in double-double (t_hi - c is exact); atan(c) = hi + lo
+//      d formed in double-double (t_hi - c is exact, the low part of the
+//      quotient is the exact remainder times 1/(1 + t*c)); atan(c) = hi + lo
 //      from a table.  For i = 0, d = t.
 //   3. atan(d_hi + d_lo) ~ d_hi + (d_lo (1 - z) + d_hi z Q(z)), z = d_hi^2,
-//      Q = Q0 + Q1 z + ... + Q4 z^4 minimax for the relative error on
-//      z <= 2^-10 (tools/math/atan_coefficients.py): 2^-70.6.
+//      Q = Q0 + Q1 z + ... + Q4 z^4 (in Estrin's scheme) minimax for the
+//      relative error on z <= 2^-10 (tools/math/atan_coefficients.py):
+//      2^-70.6.
 //   4. The angle K + s*atan(t), by the quadrant and by whether |y| > |x|:
 //      |y| <= |x|: atan(t) for x > 0, pi - atan(t) for x < 0;
 //      |y| >  |x|: pi/2 - atan(t) for x > 0, pi/2 + atan(t) for x < 0;
 //      K = hi + lo, the leading sum exact (fast two-sum, |K| > |atan(t)|),
-//      the small terms added to its error, the whole rounded once.
+//      the small terms added to its error, the whole rounded once.  The
+//      sign of x means its sign bit: x = -0 counts as negative.
 //
 // Accuracy: the double-double atan(t) is within 2^-62.5 relative (the
 // rounding of d_hi z Q(z), at most |d| 2^-62.6, dominates); the final

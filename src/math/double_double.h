@@ -1,4 +1,4 @@
-// double_double.h - exact products and sums of doubles, the steps of the
+// double_double.h - the exact product of two doubles, a step of the
 // kernels' double-double arithmetic.  Internal linkage, like
 // cosine_lanes.h: each file gets its own copy for its processor.
 #ifndef EBBON_MATH_DOUBLE_DOUBLE_H
@@ -17,7 +17,7 @@ namespace {
 // hi + lo = a * b exactly, hi = a * b rounded (Dekker's product, no fused
 // multiply-add), for |a| and |b| below 2^996 and a product whose error
 // term does not underflow.
-[[maybe_unused]] double_pair exact_product(double a, double b) {
+[[maybe_unused]] inline __attribute__((always_inline)) double_pair exact_product(double a, double b) {
     constexpr double split = 134217729.0;  // 2^27 + 1
     const double ca = split * a;
     const double ah = ca - (ca - a);
@@ -27,13 +27,6 @@ namespace {
     const double bl = b - bh;
     const double p = a * b;
     return {p, (((ah * bh - p) + ah * bl) + al * bh) + al * bl};
-}
-
-// hi + lo = a + b exactly, hi = a + b rounded (Knuth's two-sum).
-[[maybe_unused]] double_pair exact_sum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
 }
 
 }  // namespace
