@@ -1,12 +1,14 @@
 # The module computes its sines, cosines and arc tangents itself: no object
 # of it may refer to the platform's trigonometric functions, and the linked
-# library may neither import them nor carry a copy of them.  On 32-bit x86
-# the library's code is also searched for x87 instructions: only the moves
-# through st(0) that the calling convention makes for a double or float
-# result, and the runtime's reset of the x87 unit, are allowed.
+# library may neither import them nor carry a copy of them.  In a Windows
+# DLL, which carries its runtime, the code is also searched for x87
+# instructions: only the runtime's reset of the x87 unit is allowed, and in
+# a 32-bit one (X87=32) the moves through st(0) that its calling convention
+# makes for a double or float result; a 64-bit one (X87=64) returns them in
+# xmm0 and may hold no such move.
 #
 #   cmake -DNM=nm -DOBJECTS="a.o|b.o" -DLIBRARY=libebbon.so
-#         [-DOBJDUMP=objdump -DX87=ON] -P no_platform_math.cmake
+#         [-DOBJDUMP=objdump -DX87=32|64] -P no_platform_math.cmake
 #
 # OBJECTS is the module's object files joined by "|".
 
@@ -67,25 +69,27 @@ if(X87)
   string(REPLACE "\n" ";" text "${text}")
   set(function "")
   set(moves 0)
+  set(resets 0)
   foreach(line IN LISTS text)
     if(line MATCHES "^[0-9a-f]+ <(.*)>:$")
       set(function "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^ *[0-9a-f]+:\t(f[a-z0-9]*)")
       # Every x87 mnemonic begins with f; no SSE or integer one does.
       set(mnemonic "${CMAKE_MATCH_1}")
-      if(mnemonic MATCHES "^(fld[sl]|fstp?[sl]|fabs)$")
+      if(X87 EQUAL 32 AND mnemonic MATCHES "^(fld[sl]|fstp?[sl]|fabs)$")
         # A float or double loaded into st(0) or stored from it, exactly,
         # or its sign cleared: the result convention of 32-bit x86.
         math(EXPR moves "${moves} + 1")
-      elseif(mnemonic STREQUAL "fninit" AND function STREQUAL "__fpreset")
+      elseif(mnemonic STREQUAL "fninit" AND function MATCHES "^__?fpreset$")
         # The runtime's _fpreset, which its TLS callback runs for each new
         # thread of the host: no code of the module calls it.
+        math(EXPR resets "${resets} + 1")
       else()
         list(APPEND failures "x87 instruction in ${function}: ${line}")
       endif()
     endif()
   endforeach()
-  message(STATUS "x87: ${moves} result moves (fld, fst, fstp, fabs), nothing else")
+  message(STATUS "x87: ${moves} result moves (fld, fst, fstp, fabs), ${resets} fninit in _fpreset, nothing else")
 endif()
 
 if(failures)
