@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "cosine_inputs.h"
 
 namespace accuracy_check {
 
@@ -144,6 +147,25 @@ inline accuracy measure_unary(double (*kernel)(double), mpfr_unary exact, double
     }
     print(set_name, a);
     return a;
+}
+
+// The section of measured errors of a worst-case file (cosine_inputs.h),
+// at least `at_least` lines: each error measured again, within the
+// rounding of the listed figure (4 decimals).  Returns the largest.
+inline double check_listed_errors(double (*kernel)(double), mpfr_unary exact, const char* path,
+                                  size_t at_least) {
+    const std::vector<cosine_inputs::listed_error> listed = cosine_inputs::listed_errors(path);
+    EXPECT_GE(listed.size(), at_least) << "cannot read the error section of " << path;
+    mpfr_ref m;
+    double largest = 0.0;
+    for (const cosine_inputs::listed_error& e : listed) {
+        evaluate(m, exact, e.x);
+        const double ulp = ulp_error(m, kernel(e.x));
+        EXPECT_NEAR(ulp, e.ulp, 0.00005) << "x = " << show(e.x) << ": " << ulp << " ulp";
+        largest = std::max(largest, ulp);
+    }
+    std::printf("largest listed error %.4f ulp\n", largest);
+    return largest;
 }
 
 // Nearest doubles to k*pi/2 + offset for k = first, first + step, ...

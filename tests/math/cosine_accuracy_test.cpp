@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -64,18 +63,7 @@ TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
 // The largest errors found by scanning, each as listed (0.7739 ulp at
 // 2435.528835022264 among them), within the rounding of the listed figure.
 TEST(cosine_accuracy, listed_largest_errors_are_as_measured) {
-    const std::vector<cosine_inputs::listed_error> listed = cosine_inputs::listed_errors(EBBON_COS_WORST_CASES);
-    ASSERT_GE(listed.size(), 9u) << "cannot read the error section of " << EBBON_COS_WORST_CASES;
-    mpfr_ref m;
-    double largest = 0.0;
-    for (const cosine_inputs::listed_error& e : listed) {
-        evaluate(m, mpfr_cos, e.x);
-        const double ulp = ulp_error(m, eb::cos_kernel(e.x));
-        EXPECT_NEAR(ulp, e.ulp, 0.00005) << "x = " << std::hexfloat << e.x << std::defaultfloat
-                                         << " (" << e.x << "): " << ulp << " ulp";
-        largest = std::max(largest, ulp);
-    }
-    std::printf("largest listed error %.4f ulp\n", largest);
+    const double largest = check_listed_errors(eb::cos_kernel, mpfr_cos, EBBON_COS_WORST_CASES, 9);
     EXPECT_NEAR(largest, 0.7982, 0.00005);
 }
 

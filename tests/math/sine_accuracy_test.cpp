@@ -42,16 +42,28 @@ TEST(sine_accuracy, within_one_ulp_of_mpfr) {
         append(handover, multiples_of_half_pi(4, 662, 667544, -std::ldexp(1.0, -e)));
     }
     merge(total, measure(neighbours(handover, 1), "k*pi +- 2^-18 .. 2^-36"));
-    // The doubles nearest multiples of pi in every binade, and of pi/2.
+    // The doubles nearest multiples of pi in every binade and the largest
+    // errors found by scanning (sin_worst_cases.txt), and the cosine's
+    // worst cases.
     const std::vector<double> by_pi = worst_cases(EBBON_SIN_WORST_CASES);
     ASSERT_GT(by_pi.size(), 2000u) << "cannot read " << EBBON_SIN_WORST_CASES;
-    merge(total, measure(neighbours(by_pi, 2), "nearest k*pi per binade +- 2 ulp"));
+    merge(total, measure(neighbours(by_pi, 2), "sine's worst cases +- 2 ulp"));
     const std::vector<double> by_half_pi = worst_cases(EBBON_COS_WORST_CASES);
     ASSERT_GT(by_half_pi.size(), 2000u) << "cannot read " << EBBON_COS_WORST_CASES;
-    merge(total, measure(neighbours(by_half_pi, 2), "nearest k*pi/2 per binade +- 2 ulp"));
+    merge(total, measure(neighbours(by_half_pi, 2), "cosine's worst cases +- 2 ulp"));
     // Far arguments (Payne-Hanek), up to the largest double.
     merge(total, measure(log_uniform(14, 100000, 20, 1023), "log-uniform 2^20 .. 2^1024"));
     report_total(total);
+    // The largest error found by scanning (sin_worst_cases.txt) is 0.8061
+    // ulp; these sets include it and find none larger.
+    EXPECT_LT(total.max_ulp, 0.80615) << "worst " << total.worst;
+}
+
+// The largest errors found by scanning, each as listed, within the
+// rounding of the listed figure.
+TEST(sine_accuracy, listed_largest_errors_are_as_measured) {
+    const double largest = check_listed_errors(eb::sin_kernel, mpfr_sin, EBBON_SIN_WORST_CASES, 11);
+    EXPECT_NEAR(largest, 0.8061, 0.00005);
 }
 
 TEST(sine_accuracy, zeros_keep_their_sign_nan_and_infinity_give_nan) {

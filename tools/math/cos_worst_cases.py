@@ -15,9 +15,10 @@ binade are kept, for e from -1 to 1023.  Needs mpmath; takes about a minute.
 Usage: python3 tools/math/cos_worst_cases.py > tests/math/cos_worst_cases.txt
        python3 tools/math/cos_worst_cases.py pi > tests/math/sin_worst_cases.txt
 
-The cosine file's second section, the kernel's largest measured errors,
-comes from tools/math/cos_error_scan.cpp (ebbon_cos_error_scan); keep it
-when the first is written afresh.
+Each file's second section, the kernel's largest measured errors, comes
+from tools/math/cos_error_scan.cpp (ebbon_cos_error_scan, with
+EBBON_SCAN_KERNEL=sin for the sine); keep it when the first is written
+afresh.
 """
 import struct
 import sys
