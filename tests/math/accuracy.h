@@ -120,9 +120,12 @@ inline void merge(accuracy& into, const accuracy& a) {
 }
 
 // The whole of a test: printed, checked within 1 ulp, kept as properties.
-inline void report_total(const accuracy& total) {
+// With largest_found, the largest error a scan found (listed in the
+// worst-case file and so among the sets): none larger may appear.
+inline void report_total(const accuracy& total, double largest_found = 1.0) {
     print("all", total);
     EXPECT_LE(total.max_ulp, 1.0) << "worst " << total.worst;
+    EXPECT_LT(total.max_ulp, largest_found + 0.00005) << "worst " << total.worst;
     ::testing::Test::RecordProperty("max_ulp", std::to_string(total.max_ulp));
     ::testing::Test::RecordProperty("correctly_rounded_percent",
                                     std::to_string(100.0 * total.correctly_rounded / total.count));

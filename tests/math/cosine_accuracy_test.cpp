@@ -54,10 +54,7 @@ TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
     // Far arguments (Payne-Hanek), up to 1e300 and the largest double.
     merge(total, measure(log_uniform(3, 100000, 20, 996), "log-uniform 2^20 .. 1e300"));
     merge(total, measure(neighbours({1048576.0, 1.7976931348623157e308, 1e300}, 8), "2^20, 1e300, max +- 8 ulp"));
-    report_total(total);
-    // The largest error found by scanning (cos_worst_cases.txt) is 0.7982
-    // ulp; these sets include it and find none larger.
-    EXPECT_LT(total.max_ulp, 0.79825) << "worst " << total.worst;
+    report_total(total, 0.7982);  // the largest error found by scanning (cos_worst_cases.txt)
 }
 
 // The largest errors found by scanning, each as listed (0.7739 ulp at

@@ -53,10 +53,7 @@ TEST(sine_accuracy, within_one_ulp_of_mpfr) {
     merge(total, measure(neighbours(by_half_pi, 2), "cosine's worst cases +- 2 ulp"));
     // Far arguments (Payne-Hanek), up to the largest double.
     merge(total, measure(log_uniform(14, 100000, 20, 1023), "log-uniform 2^20 .. 2^1024"));
-    report_total(total);
-    // The largest error found by scanning (sin_worst_cases.txt) is 0.8061
-    // ulp; these sets include it and find none larger.
-    EXPECT_LT(total.max_ulp, 0.80615) << "worst " << total.worst;
+    report_total(total, 0.8061);  // the largest error found by scanning (sin_worst_cases.txt)
 }
 
 // The largest errors found by scanning, each as listed, within the
