@@ -10,6 +10,7 @@
 #include "math/cosine.h"
 #include "math/cosine_lanes.h"
 #include "math/cosine_parts.h"
+#include "math/double_double.h"
 
 namespace eb {
 
@@ -61,19 +62,12 @@ double from_u32(uint32_t u) {
     return std::bit_cast<double>(0x4330000000000000ULL | u) - 4503599627370496.0;
 }
 
-// hi + lo = a * pi/2 up to 2^-104 relative: Dekker's product (no fused
-// multiply-add), then the cross terms.
+// hi + lo = (a_hi + a_lo) * pi/2 up to 2^-104 relative: Dekker's product
+// of the leading terms, then the cross terms.
 reduced_arg times_half_pi(double a_hi, double a_lo) {
-    constexpr double split = 134217729.0;  // 2^27 + 1
-    const double ca = split * a_hi;
-    const double ah = ca - (ca - a_hi);
-    const double al = a_hi - ah;
-    const double cb = split * cos_pio2_hi;
-    const double bh = cb - (cb - cos_pio2_hi);
-    const double bl = cos_pio2_hi - bh;
-    const double p = a_hi * cos_pio2_hi;
-    const double err = (((ah * bh - p) + ah * bl) + al * bh) + al * bl;
-    const double tail = err + (a_hi * cos_pio2_lo + a_lo * cos_pio2_hi);
+    const double_pair lead = exact_product(a_hi, cos_pio2_hi);
+    const double p = lead.hi;
+    const double tail = lead.lo + (a_hi * cos_pio2_lo + a_lo * cos_pio2_hi);
     const double hi = p + tail;
     const double lo = (p - hi) + tail;
     return {hi, lo, 0};

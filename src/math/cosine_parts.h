@@ -40,13 +40,9 @@
 #include <bit>
 #include <cstdint>
 
-namespace eb {
+#include "math/exact_double.h"
 
-// Each constant is written in decimal (shortest form that converts back to
-// the same double) and checked against its bit pattern.
-#define EB_EXACT_DOUBLE(name, value, pattern)                              \
-    constexpr double name = value;                                         \
-    static_assert(std::bit_cast<uint64_t>(name) == pattern##ULL, #name)
+namespace eb {
 
 // Reduction.  P1 + P2 + P3 + P4 = pi/2 to within 2^-142.
 EB_EXACT_DOUBLE(cos_two_over_pi, 0.6366197723675814, 0x3fe45f306dc9c883);  // 2/pi
@@ -77,8 +73,6 @@ EB_EXACT_DOUBLE(sin_s3, -0.00019841269829358528, 0xbf2a01a019be9217);
 EB_EXACT_DOUBLE(sin_s4, 2.7557313538513294e-06, 0x3ec71de35552b44e);
 EB_EXACT_DOUBLE(sin_s5, -2.5050734389011536e-08, 0xbe5ae5e4b83d2485);
 EB_EXACT_DOUBLE(sin_s6, 1.5895433268516432e-10, 0x3de5d8b558ce6a97);
-
-#undef EB_EXACT_DOUBLE
 
 // The twelve coefficients, each repeated in a row of eight doubles (as
 // many as the widest vector holds), for the vector forms

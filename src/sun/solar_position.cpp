@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "common/int32_ops.h"
+#include "math/arctangent.h"
+#include "math/cosine.h"
+#include "math/sine.h"
 #include "sun/sun.h"
 
 namespace eb {
@@ -74,17 +77,17 @@ ecliptic_coords sun_ecliptic(double t) {
 
     double ecc = m;
     for (int step = 0; step < kepler_step_limit; ++step) {
-        const double next = std::sin(ecc) * e + m;
+        const double next = sin_kernel(ecc) * e + m;
         if (!(std::fabs(ecc - next) > 0.0001)) {
             break;
         }
         ecc = next;
     }
 
-    const double nu = std::atan2(std::sqrt(1.0 - e * e) * std::sin(ecc), std::cos(ecc) - e);
+    const double nu = atan2_kernel(std::sqrt(1.0 - e * e) * sin_kernel(ecc), cos_kernel(ecc) - e);
     ecliptic_coords out;
     out.ecl_latitude = 0.0;
-    out.ecl_longitude = std::atan2(std::sin(perihelion + nu), std::cos(perihelion + nu));
+    out.ecl_longitude = atan2_kernel(sin_kernel(perihelion + nu), cos_kernel(perihelion + nu));
     return out;
 }
 
@@ -93,15 +96,15 @@ ecliptic_coords sun_ecliptic(double t) {
 // evaluated even though it is 0 for the sun.
 equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl) {
     const double beta = ecl.ecl_latitude, lambda = ecl.ecl_longitude;
-    const double sin_b = std::sin(beta), cos_b = std::cos(beta);
-    const double sin_l = std::sin(lambda), cos_l = std::cos(lambda);
-    const double sin_e = std::sin(sun_obliquity), cos_e = std::cos(sun_obliquity);
+    const double sin_b = sin_kernel(beta), cos_b = cos_kernel(beta);
+    const double sin_l = sin_kernel(lambda), cos_l = cos_kernel(lambda);
+    const double sin_e = sin_kernel(sun_obliquity), cos_e = cos_kernel(sun_obliquity);
     const double x = cos_b * cos_l;
     const double y = -sin_b * sin_e + cos_b * cos_e * sin_l;
     const double z = sin_b * cos_e + cos_b * sin_e * sin_l;
     equatorial_coords out;
-    out.declination = std::atan2(z, std::sqrt(x * x + y * y));
-    out.right_ascension = std::atan2(y, x);
+    out.declination = atan2_kernel(z, std::sqrt(x * x + y * y));
+    out.right_ascension = atan2_kernel(y, x);
     return out;
 }
 
@@ -124,13 +127,13 @@ double sun_altitude(const sun_search &search, double t, double delta_t, double h
     theta = theta - static_cast<double>(trunc_to_int32(theta / 24.0)) * 24.0;
     const double ha = theta * 15.0 * sun_deg_to_rad + search.longitude - sun.right_ascension;
 
-    const double sin_d = std::sin(sun.declination), cos_d = std::cos(sun.declination);
-    const double sin_p = std::sin(search.latitude), cos_p = std::cos(search.latitude);
-    const double sin_h = std::sin(ha), cos_h = std::cos(ha);
+    const double sin_d = sin_kernel(sun.declination), cos_d = cos_kernel(sun.declination);
+    const double sin_p = sin_kernel(search.latitude), cos_p = cos_kernel(search.latitude);
+    const double sin_h = sin_kernel(ha), cos_h = cos_kernel(ha);
     const double a = -cos_d * sin_h;
     const double b = sin_d * cos_p - cos_d * sin_p * cos_h;
     const double c = sin_d * sin_p + cos_d * cos_p * cos_h;
-    return std::atan2(c, std::sqrt(a * a + b * b));
+    return atan2_kernel(c, std::sqrt(a * a + b * b));
 }
 
 // altitude_offset - the sun's altitude minus the search's target altitude,

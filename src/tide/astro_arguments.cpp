@@ -15,6 +15,9 @@
 #include <cmath>
 
 #include "common/int32_ops.h"
+#include "math/arctangent.h"
+#include "math/cosine.h"
+#include "math/sine.h"
 #include "tide/tide.h"
 
 namespace eb {
@@ -65,9 +68,9 @@ void basic_node_factors(tide_day &day, double n, double p) {
     const double a1 = n * k;
     const double a2 = (n + n) * k;
     const double a3 = n * tide_3deg_to_rad;
-    const double sin_n = std::sin(a1), cos_n = std::cos(a1);
-    const double sin_2n = std::sin(a2), cos_2n = std::cos(a2);
-    const double sin_3n = std::sin(a3), cos_3n = std::cos(a3);
+    const double sin_n = sin_kernel(a1), cos_n = cos_kernel(a1);
+    const double sin_2n = sin_kernel(a2), cos_2n = cos_kernel(a2);
+    const double sin_3n = sin_kernel(a3), cos_3n = cos_kernel(a3);
 
     for (int j = 0; j < 8; ++j) {
         const double (&c)[7][8] = basic_node_coef;
@@ -79,25 +82,25 @@ void basic_node_factors(tide_day &day, double n, double p) {
     const double p2 = p + p;
     const double p2_n = p2 - n;
     const double p2_2n = p2_n - n;
-    const double sin_p2 = std::sin(p2 * k), cos_p2 = std::cos(p2 * k);
-    const double sin_p2_n = std::sin(p2_n * k), cos_p2_n = std::cos(p2_n * k);
-    const double sin_p2_2n = std::sin(p2_2n * k), cos_p2_2n = std::cos(p2_2n * k);
+    const double sin_p2 = sin_kernel(p2 * k), cos_p2 = cos_kernel(p2 * k);
+    const double sin_p2_n = sin_kernel(p2_n * k), cos_p2_n = cos_kernel(p2_n * k);
+    const double sin_p2_2n = sin_kernel(p2_2n * k), cos_p2_2n = cos_kernel(p2_2n * k);
     {
         const double c = (((1.0 - 0.2505 * cos_p2) - 0.1102 * cos_p2_n) - 0.0156 * cos_p2_2n) - 0.037 * cos_n;
         const double s = (((-0.2505 * sin_p2) - 0.1102 * sin_p2_n) - 0.0156 * sin_p2_2n) - 0.037 * sin_n;
         day.basic_node_f[basic_l2] = std::sqrt(c * c + s * s);
-        day.basic_node_u[basic_l2] = std::atan2(s, c) / k;
+        day.basic_node_u[basic_l2] = atan2_kernel(s, c) / k;
     }
 
     // M1.
     const double pn = p - n;
-    const double sin_p = std::sin(p * k), cos_p = std::cos(p * k);
-    const double sin_pn = std::sin(pn * k), cos_pn = std::cos(pn * k);
+    const double sin_p = sin_kernel(p * k), cos_p = cos_kernel(p * k);
+    const double sin_pn = sin_kernel(pn * k), cos_pn = cos_kernel(pn * k);
     {
         const double c = (cos_p + cos_p) + 0.4 * cos_pn;
         const double s = sin_p + 0.2 * sin_pn;
         day.basic_node_f[basic_m1] = std::sqrt(c * c + s * s);
-        day.basic_node_u[basic_m1] = std::atan2(s, c) / k;
+        day.basic_node_u[basic_m1] = atan2_kernel(s, c) / k;
     }
 }
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "accuracy.h"
 #include "cosine_inputs.h"
 #include "math/cosine.h"
 #include "math/cosine_lanes.h"
@@ -19,98 +19,10 @@
 
 namespace {
 
-struct accuracy {
-    long count = 0;
-    long correctly_rounded = 0;
-    double max_ulp = 0.0;
-    double worst_x = 0.0;
-};
+using namespace accuracy_check;
 
-// MPFR variables for one measurement: the argument, cos to 160 bits, cos
-// correctly rounded to 53 bits, and the error.
-struct mpfr_ref {
-    mpfr_t x, exact, rounded, diff;
-    mpfr_ref() {
-        mpfr_init2(x, 53);
-        mpfr_init2(exact, 160);
-        mpfr_init2(rounded, 53);
-        mpfr_init2(diff, 320);
-    }
-    ~mpfr_ref() { mpfr_clears(x, exact, rounded, diff, static_cast<mpfr_ptr>(nullptr)); }
-};
-
-// |cos_kernel(x) - cos(x)| in ulp of cos(x), ulp = 2^(E-53) for cos(x) in
-// [2^(E-1), 2^E), cos(x) from MPFR at 160 bits.
-double ulp_error(mpfr_ref& m, double x) {
-    const double got = eb::cos_kernel(x);
-    mpfr_set_d(m.x, x, MPFR_RNDN);
-    mpfr_cos(m.exact, m.x, MPFR_RNDN);
-    mpfr_set_d(m.diff, got, MPFR_RNDN);
-    mpfr_sub(m.diff, m.diff, m.exact, MPFR_RNDN);
-    mpfr_mul_2si(m.diff, m.diff, 53 - mpfr_get_exp(m.exact), MPFR_RNDN);
-    return std::fabs(mpfr_get_d(m.diff, MPFR_RNDN));
-}
-
-// Measures cos_kernel on every argument; reports each one beyond 1 ulp.
 accuracy measure(const std::vector<double>& xs, const char* set_name) {
-    mpfr_ref m;
-    accuracy a;
-    int reported = 0;
-    for (double x : xs) {
-        const double got = eb::cos_kernel(x);
-        const double ulp = ulp_error(m, x);
-        mpfr_cos(m.rounded, m.x, MPFR_RNDN);
-        const double want = mpfr_get_d(m.rounded, MPFR_RNDN);
-        ++a.count;
-        if (std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)) {
-            ++a.correctly_rounded;
-        }
-        if (ulp > a.max_ulp) {
-            a.max_ulp = ulp;
-            a.worst_x = x;
-        }
-        if (!(ulp <= 1.0) && reported < 10) {
-            ++reported;
-            ADD_FAILURE() << set_name << ": x = " << std::hexfloat << x << std::defaultfloat;
-            std::printf("  x = %.17g (0x%016" PRIx64 "): got %.17g, want %.17g, error %.3f ulp\n", x,
-                        std::bit_cast<uint64_t>(x), got, want, ulp);
-        }
-        // cos is even, bit for bit.
-        const double mirrored = eb::cos_kernel(-x);
-        if (std::bit_cast<uint64_t>(mirrored) != std::bit_cast<uint64_t>(got) && reported < 10) {
-            ++reported;
-            ADD_FAILURE() << set_name << ": cos(-x) != cos(x) for x = " << std::hexfloat << x;
-        }
-    }
-    std::printf("%-34s %9ld args  max %.4f ulp at %.17g  correctly rounded %.4f%%\n", set_name,
-                a.count, a.max_ulp, a.worst_x, 100.0 * a.correctly_rounded / a.count);
-    return a;
-}
-
-void merge(accuracy& into, const accuracy& a) {
-    into.count += a.count;
-    into.correctly_rounded += a.correctly_rounded;
-    if (a.max_ulp > into.max_ulp) {
-        into.max_ulp = a.max_ulp;
-        into.worst_x = a.worst_x;
-    }
-}
-
-// Nearest doubles to k*pi/2 + offset for k = first, first + step, ...
-// below limit.
-std::vector<double> multiples_of_half_pi(long first, long step, long limit, double offset = 0.0) {
-    std::vector<double> xs;
-    mpfr_t v;
-    mpfr_init2(v, 200);
-    for (long k = first; k < limit; k += step) {
-        mpfr_const_pi(v, MPFR_RNDN);
-        mpfr_mul_si(v, v, k, MPFR_RNDN);
-        mpfr_div_2ui(v, v, 1, MPFR_RNDN);
-        mpfr_add_d(v, v, offset, MPFR_RNDN);
-        xs.push_back(mpfr_get_d(v, MPFR_RNDN));
-    }
-    mpfr_clear(v);
-    return xs;
+    return measure_unary(eb::cos_kernel, mpfr_cos, 1.0, xs, set_name);
 }
 
 TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
@@ -136,38 +48,19 @@ TEST(cosine_accuracy, within_one_ulp_of_mpfr) {
         append(handover, multiples_of_half_pi(2, 331, 667544, -std::ldexp(1.0, -e)));
     }
     merge(total, measure(handover, "k*pi/2 +- 2^-18 .. 2^-36"));
-    std::vector<double> worst = worst_cases();
+    std::vector<double> worst = worst_cases(EBBON_COS_WORST_CASES);
     ASSERT_GT(worst.size(), 2000u) << "cannot read " << EBBON_COS_WORST_CASES;
     merge(total, measure(neighbours(worst, 2), "worst reduction cases +- 2 ulp"));
     // Far arguments (Payne-Hanek), up to 1e300 and the largest double.
     merge(total, measure(log_uniform(3, 100000, 20, 996), "log-uniform 2^20 .. 1e300"));
     merge(total, measure(neighbours({1048576.0, 1.7976931348623157e308, 1e300}, 8), "2^20, 1e300, max +- 8 ulp"));
-    std::printf("%-34s %9ld args  max %.4f ulp at %.17g  correctly rounded %.4f%%\n", "all",
-                total.count, total.max_ulp, total.worst_x,
-                100.0 * total.correctly_rounded / total.count);
-    EXPECT_LE(total.max_ulp, 1.0) << "worst x = " << std::hexfloat << total.worst_x;
-    // The largest error found by scanning (cos_worst_cases.txt) is 0.7982
-    // ulp; these sets include it and find none larger.
-    EXPECT_LT(total.max_ulp, 0.79825) << "worst x = " << std::hexfloat << total.worst_x;
-    RecordProperty("max_ulp", std::to_string(total.max_ulp));
-    RecordProperty("correctly_rounded_percent",
-                   std::to_string(100.0 * total.correctly_rounded / total.count));
+    report_total(total, 0.7982);  // the largest error found by scanning (cos_worst_cases.txt)
 }
 
 // The largest errors found by scanning, each as listed (0.7739 ulp at
 // 2435.528835022264 among them), within the rounding of the listed figure.
 TEST(cosine_accuracy, listed_largest_errors_are_as_measured) {
-    const std::vector<cosine_inputs::listed_error> listed = cosine_inputs::listed_errors();
-    ASSERT_GE(listed.size(), 9u) << "cannot read the error section of " << EBBON_COS_WORST_CASES;
-    mpfr_ref m;
-    double largest = 0.0;
-    for (const cosine_inputs::listed_error& e : listed) {
-        const double ulp = ulp_error(m, e.x);
-        EXPECT_NEAR(ulp, e.ulp, 0.00005) << "x = " << std::hexfloat << e.x << std::defaultfloat
-                                         << " (" << e.x << "): " << ulp << " ulp";
-        largest = std::max(largest, ulp);
-    }
-    std::printf("largest listed error %.4f ulp\n", largest);
+    const double largest = check_listed_errors(eb::cos_kernel, mpfr_cos, EBBON_COS_WORST_CASES, 9);
     EXPECT_NEAR(largest, 0.7982, 0.00005);
 }
 

@@ -25,7 +25,7 @@ std::vector<double> all_inputs() {
         half_pi_multiples.push_back(k * 1.5707963267948966);
     }
     append(xs, neighbours(half_pi_multiples, 3));
-    append(xs, neighbours(worst_cases(), 1));
+    append(xs, neighbours(worst_cases(EBBON_COS_WORST_CASES), 1));
     append(xs, neighbours({0.7853981633974483, 1048576.0, 1.7976931348623157e308}, 4));
     const double specials[] = {0.0, -0.0, 4.9e-324, -2.2250738585072014e-308, HUGE_VAL, -HUGE_VAL,
                                std::nan(""), -std::nan(""), std::nan("0x5a5a5"),

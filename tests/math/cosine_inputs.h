@@ -1,4 +1,4 @@
-// cosine_inputs.h - argument sets for the cosine tests, the same on every
+// cosine_inputs.h - argument sets for the math kernels' tests, the same on every
 // platform (raw 64-bit generator output turned into doubles bit by bit).
 #ifndef EBBON_TESTS_MATH_COSINE_INPUTS_H
 #define EBBON_TESTS_MATH_COSINE_INPUTS_H
@@ -25,7 +25,8 @@ inline std::vector<double> uniform(uint64_t seed, int count, double limit) {
     return xs;
 }
 
-// Random mantissa and sign, binary exponent uniform in [e_min, e_max].
+// Random mantissa and sign, binary exponent uniform in [e_min, e_max]
+// (e_min = -1023 stands for the subnormals, exponent field 0).
 inline std::vector<double> log_uniform(uint64_t seed, int count, int e_min, int e_max) {
     std::mt19937_64 rng(seed);
     std::vector<double> xs;
@@ -56,57 +57,55 @@ inline std::vector<double> neighbours(const std::vector<double>& centres, int sp
     return xs;
 }
 
-// The argument lines of cos_worst_cases.txt, each with whether it lies in
-// the section of measured errors (after a comment naming "error in ulp").
-struct listed_line {
-    std::string text;
-    bool error_section;
-};
-
-inline std::vector<listed_line> listed_lines() {
-    std::vector<listed_line> out;
-    FILE* f = std::fopen(EBBON_COS_WORST_CASES, "r");
-    if (f == nullptr) {
-        return out;
+// Calls f(line, error_section) for each argument line of a file of worst
+// cases such as cos_worst_cases.txt: the lines that begin with 0 (a hex
+// column); the others are comments.  error_section tells whether the line
+// follows a comment naming "error in ulp" (the section of measured errors
+// in cos_worst_cases.txt).  False if the file cannot be read.
+template <class F>
+bool for_each_case(const char* path, F f) {
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return false;
     }
     char line[256];
     bool error_section = false;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
+    while (std::fgets(line, sizeof line, file) != nullptr) {
         if (line[0] == '#') {
             error_section = error_section || std::string(line).find("error in ulp") != std::string::npos;
         } else if (line[0] == '0') {
-            out.push_back({line, error_section});
+            f(static_cast<const char*>(line), error_section);
         }
     }
-    std::fclose(f);
-    return out;
+    std::fclose(file);
+    return true;
 }
 
-// Every argument listed in cos_worst_cases.txt (first column, hex bits).
-inline std::vector<double> worst_cases() {
+// Every argument listed in such a file (the first column, hex bits).
+inline std::vector<double> worst_cases(const char* path) {
     std::vector<double> xs;
-    for (const listed_line& l : listed_lines()) {
-        xs.push_back(std::bit_cast<double>(static_cast<uint64_t>(std::stoull(l.text, nullptr, 16))));
-    }
+    for_each_case(path, [&xs](const char* line, bool) {
+        xs.push_back(std::bit_cast<double>(static_cast<uint64_t>(std::strtoull(line, nullptr, 16))));
+    });
     return xs;
 }
 
-// The second section of cos_worst_cases.txt: arguments with the kernel's
-// error at each, in ulp, as measured when they were found.
+// The section of measured errors of such a file: arguments with the
+// kernel's error at each, in ulp, as measured when they were found.
 struct listed_error {
     double x;
     double ulp;
 };
 
-inline std::vector<listed_error> listed_errors() {
+inline std::vector<listed_error> listed_errors(const char* path) {
     std::vector<listed_error> out;
-    for (const listed_line& l : listed_lines()) {
-        if (!l.error_section) continue;
+    for_each_case(path, [&out](const char* line, bool error_section) {
+        if (!error_section) return;
         char* end = nullptr;
-        const double x = std::bit_cast<double>(static_cast<uint64_t>(std::strtoull(l.text.c_str(), &end, 16)));
+        const double x = std::bit_cast<double>(static_cast<uint64_t>(std::strtoull(line, &end, 16)));
         std::strtod(end, &end);  // the decimal form of x
         out.push_back({x, std::strtod(end, nullptr)});
-    }
+    });
     return out;
 }
 

@@ -11,7 +11,9 @@
 // tests/math/cos_worst_cases.txt before it (0.764 ulp, EBBON_SCAN_ABOVE to
 // change), and the largest error found, in ulp of the exact result:
 // |cos_kernel(x) - cos(x)| / 2^(E-53) for cos(x) in [2^(E-1), 2^E), with
-// cos(x) from MPFR at 300 bits.
+// cos(x) from MPFR at 300 bits.  With EBBON_SCAN_KERNEL=sin the same for
+// the module's sine (sin_kernel against MPFR's sin), whose largest errors
+// lie a quarter turn from the cosine's.
 #include <mpfr.h>
 
 #include <cinttypes>
@@ -21,12 +23,15 @@
 #include <cstring>
 
 #include "math/cosine.h"
+#include "math/sine.h"
 
 namespace {
 
 struct scan {
     mpfr_t exact, x, diff, step;
     double above = 0.764;
+    double (*kernel)(double) = eb::cos_kernel;
+    int (*exact_of)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t) = mpfr_cos;
     double worst = 0.0, worst_x = 0.0;
     long count = 0, listed = 0;
     scan() {
@@ -38,9 +43,9 @@ struct scan {
     ~scan() { mpfr_clears(exact, x, diff, step, static_cast<mpfr_ptr>(nullptr)); }
 
     void measure(double v) {
-        const double got = eb::cos_kernel(v);
+        const double got = kernel(v);
         mpfr_set_d(x, v, MPFR_RNDN);
-        mpfr_cos(exact, x, MPFR_RNDN);
+        exact_of(exact, x, MPFR_RNDN);
         mpfr_set_d(diff, got, MPFR_RNDN);
         mpfr_sub(diff, diff, exact, MPFR_RNDN);
         mpfr_mul_2si(diff, diff, 53 - mpfr_get_exp(exact), MPFR_RNDN);
@@ -81,6 +86,10 @@ int main(int argc, char** argv) {
     const long n = std::atol(argv[2]);
     scan s;
     if (const char* a = std::getenv("EBBON_SCAN_ABOVE")) s.above = std::strtod(a, nullptr);
+    if (const char* k = std::getenv("EBBON_SCAN_KERNEL"); k != nullptr && std::strcmp(k, "sin") == 0) {
+        s.kernel = eb::sin_kernel;
+        s.exact_of = mpfr_sin;
+    }
     if (argc == 3) {
         s.around(x0, n);
     } else {

@@ -1,26 +1,34 @@
 #!/usr/bin/env python3
 """Doubles closest to multiples of pi/2, the hardest inputs of the argument
-reduction, written to tests/math/cos_worst_cases.txt.
+reduction, written to tests/math/cos_worst_cases.txt; with the argument
+"pi", the doubles closest to multiples of pi, where the sine is nearest
+zero, for tests/math/sin_worst_cases.txt.
 
 For each binade [2^e, 2^(e+1)) the doubles are x = m * 2^(e-52) with m in
 [2^52, 2^53), and x is close to a multiple of pi/2 when m*a is close to an
-integer, a = 2^(e-52) * 2/pi.  Such m come from the continued fraction of
-a: the convergent denominators q_k and small combinations
-i*q_k + j*q_(k-1) give the smallest distances.  Every candidate in range
-is measured exactly and the two closest per binade are kept, for e from
--1 to 1023.  Needs mpmath; takes about a minute.
+integer, a = 2^(e-52) * 2/pi (2^(e-52) / pi with "pi").  Such m come
+from the continued fraction of a: the convergent denominators q_k and
+small combinations i*q_k + j*q_(k-1) give the smallest distances.
+Every candidate in range is measured exactly and the two closest per
+binade are kept, for e from -1 to 1023.  Needs mpmath; takes about a minute.
 
 Usage: python3 tools/math/cos_worst_cases.py > tests/math/cos_worst_cases.txt
+       python3 tools/math/cos_worst_cases.py pi > tests/math/sin_worst_cases.txt
 
-The file's second section, the kernel's largest measured errors, comes from
-tools/math/cos_error_scan.cpp (ebbon_cos_error_scan); keep it when the
-first is written afresh.
+Each file's second section, the kernel's largest measured errors, comes
+from tools/math/cos_error_scan.cpp (ebbon_cos_error_scan, with
+EBBON_SCAN_KERNEL=sin for the sine); keep it when the first is written
+afresh.
 """
 import struct
+import sys
 from mpmath import mp, mpf, floor, nint, fabs, log, ldexp
 
 mp.prec = 1400
-TWO_OVER_PI = 2 / mp.pi
+BY_PI = len(sys.argv) > 1 and sys.argv[1] == "pi"
+PERIOD = mp.pi if BY_PI else mp.pi / 2    # the multiples sought
+PERIOD_NAME = "pi" if BY_PI else "pi/2"
+INVERSE = 1 / PERIOD
 
 
 def convergents(a, qmax):
@@ -39,11 +47,12 @@ def bits(d):
     return struct.unpack("<Q", struct.pack("<d", d))[0]
 
 
-print("# x (hex bits), x, log2 of |x - n*pi/2|: the two doubles nearest a multiple")
-print("# of pi/2 in each binade 2^-1 .. 2^1023 (tools/math/cos_worst_cases.py)")
+print(f"# x (hex bits), x, log2 of |x - n*{PERIOD_NAME}|: the two doubles nearest a multiple")
+print(f"# of {PERIOD_NAME} in each binade 2^-1 .. 2^1023 (tools/math/cos_worst_cases.py"
+      + (" pi)" if BY_PI else ")"))
 lo, hi = 2 ** 52, 2 ** 53
 for e in range(-1, 1024):
-    a = ldexp(TWO_OVER_PI, e - 52)
+    a = ldexp(INVERSE, e - 52)
     frac = a - floor(a)
     qs = convergents(frac, hi)
     cands = set()
@@ -67,5 +76,5 @@ for e in range(-1, 1024):
     scored.sort()
     for d, m in scored[:2]:
         x = float(ldexp(mpf(m), e - 52))
-        r = d * mp.pi / 2
+        r = d * PERIOD
         print(f"0x{bits(x):016x} {x!r} {float(log(r, 2)):.2f}")
