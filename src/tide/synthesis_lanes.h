@@ -75,10 +75,10 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
 // neighbouring minutes at a time, two such blocks side by side (so that
 // the processor has two independent cosines of each constituent in
 // flight); each lane adds the terms of its own minute in the same order.
-// The cosines go through the medium reduction without a branch; a pair of
-// blocks where it failed in some lane (a remainder too close to zero), and
+// The cosines go through the medium reduction (a cosine whose remainder
+// is too close to zero in some lane is done again by the scalar kernel);
 // every block of a day whose angles leave its range (a far date, a NaN
-// input), is summed with the full kernel.
+// input) is summed with the full kernel.
 template <class V>
 void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
     const double* phase_arg = day.phase_arg;
@@ -116,14 +116,7 @@ void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
     for (int m = 0; m < minutes_per_day; m += block) {
         V t[blocks];
         __builtin_memcpy(t, &minute_hours.hours[m], sizeof t);
-        // The smallest hi^2 of the medium reductions: all of them held if
-        // it is at least 2^-36 (the range is known to hold).
-        V z_min = V{} + cos_min_square;
-        const auto medium = [&z_min](V x) __attribute__((always_inline)) {
-            const medium_reduction<V> r = reduce_medium(x);
-            z_min = min_lanes(r.z, z_min);
-            return cos_reduced(r.hi, r.lo, r.z, r.n);
-        };
+        const auto medium = [](V x) __attribute__((always_inline)) { return cos_lanes_in_range(x); };
         const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
         V h[blocks];
         const auto sum = [&t, &c, &h, mean_level](auto cosine) __attribute__((always_inline)) {
@@ -145,8 +138,7 @@ void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
         };
         if (in_range) [[likely]] {
             sum(medium);
-        }
-        if (!in_range || !all_lanes(z_min >= cos_min_square)) [[unlikely]] {
+        } else {
             sum(full);
         }
         for (int k = 0; k < blocks; ++k) {
