@@ -122,6 +122,9 @@ EB_LANES_INLINE auto remainder_mask(V z) {
 // True when the mask holds in every lane.
 EB_LANES_INLINE bool all_lanes(bool m) { return m; }
 
+// Bit i set when lane i of n is odd (n = the bits of the shifted product).
+EB_LANES_INLINE unsigned odd_lanes(uint64_t n) { return static_cast<unsigned>(n & 1u); }
+
 // ---- SSE2 ----------------------------------------------------------------
 #if defined(__SSE2__)
 // The lanes of the SSE2 form: on x86-64 two registers side by side (16
@@ -204,6 +207,8 @@ EB_LANES_INLINE __mmask8 remainder_mask(__m512d z) {
 
 EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
 
+EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) { return odd_mask(n); }
+
 #endif
 
 // ---- Every vector form, through the blocks above --------------------------
@@ -228,6 +233,12 @@ EB_LANES_INLINE bool all_lanes(M m) {
            (1u << (sizeof(M) / 8)) - 1u;
 }
 
+// Bit i set when lane i of n is odd: the parity moved into the sign bit.
+template <class U>
+EB_LANES_INLINE unsigned odd_lanes(U n) {
+    return sign_bits(n << 63);
+}
+
 // ---- The kernel, for every lane type ---------------------------------------
 
 // A polynomial coefficient for lane type V: the constant itself for a
@@ -249,23 +260,8 @@ EB_LANES_INLINE V coefficient(double value, coefficient_row row) {
 // cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
 // of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  The
 // sums are grouped so that few steps lie between z and the result: what
-// does not depend on the polynomial is formed beside it.
-//
-// cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
-// P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
-// (1 - w) - z/2 is w's rounding error, exactly; P's error on |r| <= 0.7854
-// is below 2^-64.1 absolute.  z's rounding moves w by up to 0.25 ulp of
-// the result, the small terms' rounding (their sum is below 0.02) by a few
-// hundredths more; the final addition 0.5 ulp.
-//
-// sin(hi + lo) = hi + ((v S1 + lo (1 - z/2)) + (v z) Q(z)), v = hi^3,
-// Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.  The polynomial's error on
-// |r| <= 0.7854 is below 2^-57.9 of sin(r) - r.  The small terms (below
-// |hi|/6 together, z's rounding among them) round by about 0.3 ulp of the
-// result; the final addition 0.5 ulp.
-//
-// The sign: bit 1 of n + 1, which is bit 1 of n for even n and its
-// complement for odd n.
+// does not depend on the polynomial is formed beside it.  The sign: bit 1
+// of n + 1, which is bit 1 of n for even n and its complement for odd n.
 template <class V>
 EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     using U = lane_bits<V>;
@@ -273,44 +269,68 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     const V z4 = z2 * z2;
     const V hz = 0.5 * z;
     const V w = 1.0 - hz;
-    const U flip = ((n + 1u) & 2u) << 62;
-    if constexpr (lane_count<V> == 1) {
-        // One double: one polynomial, the one its parity asks for.
-        double r;
-        if ((n & 1u) == 0) {
-            const double pc = ((cos_c1 + z * cos_c2) + z2 * (cos_c3 + z * cos_c4)) + z4 * (cos_c5 + z * cos_c6);
-            r = w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
-        } else {
-            const double v = z * hi;
-            const double ps = ((sin_s2 + z * sin_s3) + z2 * (sin_s4 + z * sin_s5)) + z4 * sin_s6;
-            r = hi + ((v * sin_s1 + lo * w) + (v * z) * ps);
-        }
-        return std::bit_cast<double>(std::bit_cast<U>(r) ^ flip);
-    } else {
-        // Every lane in one pass, without a branch: Q is P with C1 ... C6
-        // replaced by S2, ..., S6, 0 (z (S6 + z*0) is exactly z S6: z*0 is
-        // +0 for z >= 0, and S6 + 0 is S6), so one tree gives either, each
-        // lane taking its coefficients by the parity of n.  The rest is
-        // lead + (m P + t), with lead, m, t = w, z^2, the small cosine
-        // terms for even n and hi, v z, v S1 + lo (1 - z/2) for odd n (the
-        // sine's sum of its two small parts is the same in either order).
+    const V c1 = coefficient<V>(cos_c1, row_c1), c2 = coefficient<V>(cos_c2, row_c2);
+    const V c3 = coefficient<V>(cos_c3, row_c3), c4 = coefficient<V>(cos_c4, row_c4);
+    const V c5 = coefficient<V>(cos_c5, row_c5), c6 = coefficient<V>(cos_c6, row_c6);
+    const V s1 = coefficient<V>(sin_s1, row_s1), s2 = coefficient<V>(sin_s2, row_s2);
+    const V s3 = coefficient<V>(sin_s3, row_s3), s4 = coefficient<V>(sin_s4, row_s4);
+    const V s5 = coefficient<V>(sin_s5, row_s5), s6 = coefficient<V>(sin_s6, row_s6);
+    // cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
+    // P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
+    // (1 - w) - z/2 is w's rounding error, exactly; P's error on
+    // |r| <= 0.7854 is below 2^-64.1 absolute.  z's rounding moves w by up
+    // to 0.25 ulp of the result, the small terms' rounding (their sum is
+    // below 0.02) by a few hundredths more; the final addition 0.5 ulp.
+    const auto cos_poly = [&]() __attribute__((always_inline)) {
+        const V pc = ((c1 + z * c2) + z2 * (c3 + z * c4)) + z4 * (c5 + z * c6);
+        return w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
+    };
+    // sin(hi + lo) = hi + ((v S1 + lo (1 - z/2)) + (v z) Q(z)), v = hi^3,
+    // Q = ((S2 + z S3) + z^2 (S4 + z S5)) + z^4 S6.  The polynomial's error
+    // on |r| <= 0.7854 is below 2^-57.9 of sin(r) - r.  The small terms
+    // (below |hi|/6 together, z's rounding among them) round by about 0.3
+    // ulp of the result; the final addition 0.5 ulp.
+    const auto sin_poly = [&]() __attribute__((always_inline)) {
+        const V v = z * hi;
+        const V ps = ((s2 + z * s3) + z2 * (s4 + z * s5)) + z4 * s6;
+        return hi + ((v * s1 + lo * w) + (v * z) * ps);
+    };
+    // Both in one pass, each lane the one its parity asks for, without a
+    // branch: Q is P with C1, ..., C6 replaced by S2, ..., S6, 0 (z4 (S6 +
+    // z*0) is exactly z4 S6: z*0 is +0 for z >= 0, and S6 + 0 is S6), so one
+    // tree gives either, each lane taking its coefficients by parity.  The
+    // rest is lead + (m P + t), with lead, m, t = w, z^2 and the small
+    // cosine terms for even n, and hi, v z, v S1 + lo (1 - z/2) for odd n
+    // (a sum of two doubles is the same in either order).
+    const auto both_polys = [&]() __attribute__((always_inline)) {
         const auto odd = odd_mask(n);
-        const auto pick = [odd](coefficient_row s, double sv, coefficient_row c, double cv)
-                           __attribute__((always_inline)) {
-                               return select(odd, coefficient<V>(sv, s), coefficient<V>(cv, c));
-                           };
-        const V a1 = pick(row_s2, sin_s2, row_c1, cos_c1), a2 = pick(row_s3, sin_s3, row_c2, cos_c2);
-        const V a3 = pick(row_s4, sin_s4, row_c3, cos_c3), a4 = pick(row_s5, sin_s5, row_c4, cos_c4);
-        const V a5 = pick(row_s6, sin_s6, row_c5, cos_c5);
-        const V za6 = mul_zero_odd(odd, z, coefficient<V>(cos_c6, row_c6));
+        const V a1 = select(odd, s2, c1), a2 = select(odd, s3, c2);
+        const V a3 = select(odd, s4, c3), a4 = select(odd, s5, c4);
+        const V a5 = select(odd, s6, c5);
+        const V za6 = mul_zero_odd(odd, z, c6);
         const V p = ((a1 + z * a2) + z2 * (a3 + z * a4)) + z4 * (a5 + za6);
         const V v = z * hi;
         const V m = mul_odd(odd, v, z, z2);
-        const V t = add_odd(odd, v * coefficient<V>(sin_s1, row_s1), lo * w, ((1.0 - w) - hz) - hi * lo);
-        const V lead = select(odd, hi, w);
-        const V r = lead + (m * p + t);
-        return __builtin_bit_cast(V, __builtin_bit_cast(U, r) ^ flip);
+        const V t = add_odd(odd, v * s1, lo * w, ((1.0 - w) - hz) - hi * lo);
+        return select(odd, hi, w) + (m * p + t);
+    };
+    // Along one constituent's day neighbouring arguments mostly share their
+    // quadrant, and long runs share their parity: then one polynomial
+    // serves, and the branch is predicted.
+    V r;
+    if constexpr (lane_count<V> == 1) {
+        r = (n & 1u) == 0 ? cos_poly() : sin_poly();
+    } else {
+        const unsigned odd = odd_lanes(n);
+        if (odd == 0) {
+            r = cos_poly();
+        } else if (odd == (1u << lane_count<V>) - 1u) {
+            r = sin_poly();
+        } else {
+            r = both_polys();
+        }
     }
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, r) ^ (((n + 1u) & 2u) << 62));
 }
 
 // Lanes where the medium branch does not hold, done again one by one.
@@ -380,20 +400,6 @@ EB_LANES_INLINE V cos_lanes(V x) {
         } else {
             return cos_large(x);
         }
-    }
-    return y;
-}
-
-// cos of every lane of an x known to lie in the medium branch's range
-// (finite, |x| < 2^20): the medium branch, or where its remainder is too
-// close to zero in some lane (z = hi^2 below 2^-36), every lane again by
-// the scalar kernel.
-template <class V>
-EB_LANES_INLINE V cos_lanes_in_range(V x) {
-    const medium_reduction<V> r = reduce_medium(x);
-    const V y = cos_reduced(r.hi, r.lo, r.z, r.n);
-    if (!all_lanes(remainder_mask(r.z))) [[unlikely]] {
-        return cos_each_lane(x);
     }
     return y;
 }
