@@ -46,13 +46,15 @@ void yardstick_synthesis_not_exact(const eb::tide_day& day, double mean_level, f
         const v8 sp = v8{} + eb::speed[i], pa = v8{} + day.phase_arg[i], pl = v8{} + day.phase_lag[i];
         const v8 f = v8{} + day.node_f[i], a = v8{} + day.amplitude[i];
         double* sum = sums[i & 1];
-        for (int m = 0; m < eb::minutes_per_day; m += lanes) {
-            v8 t, e;
-            __builtin_memcpy(&t, &eb::minute_hours.hours[m], sizeof t);
-            __builtin_memcpy(&e, sum + m, sizeof e);
-            const v8 x = ((sp * t + pa) - pl) * eb::tide_deg_to_rad;
-            e = e + (minimal_cos(x) * f) * a;
-            __builtin_memcpy(sum + m, &e, sizeof e);
+        for (int m = 0; m < eb::minutes_per_day; m += 2 * lanes) {
+            v8 t[2], e[2];
+            __builtin_memcpy(t, &eb::minute_hours.hours[m], sizeof t);
+            __builtin_memcpy(e, sum + m, sizeof e);
+            const v8 x0 = ((sp * t[0] + pa) - pl) * eb::tide_deg_to_rad;
+            const v8 x1 = ((sp * t[1] + pa) - pl) * eb::tide_deg_to_rad;
+            e[0] = e[0] + (minimal_cos(x0) * f) * a;
+            e[1] = e[1] + (minimal_cos(x1) * f) * a;
+            __builtin_memcpy(sum + m, e, sizeof e);
         }
     }
     for (int m = 0; m < eb::minutes_per_day; m += lanes) {

@@ -115,11 +115,14 @@ void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
             // The medium branch throughout; the smallest z = hi^2 of the
             // day tells whether it held everywhere.
             V z_min = V{} + cos_min_square;
-            for (int m = 0; m < minutes_per_day; m += lanes) {
-                const medium_reduction<V> r = reduce_medium(angle(m));
-                z_min = z_min < r.z ? z_min : r.z;
-                const V y = cos_reduced(r.hi, r.lo, r.z, r.n);
-                __builtin_memcpy(cosines + m, &y, sizeof y);
+            for (int m = 0; m < minutes_per_day; m += 2 * lanes) {
+                // Two steps side by side: independent work for the processor.
+                const medium_reduction<V> r0 = reduce_medium(angle(m));
+                const medium_reduction<V> r1 = reduce_medium(angle(m + lanes));
+                z_min = z_min < r0.z ? z_min : r0.z;
+                z_min = z_min < r1.z ? z_min : r1.z;
+                const V y[2] = {cos_reduced(r0.hi, r0.lo, r0.z, r0.n), cos_reduced(r1.hi, r1.lo, r1.z, r1.n)};
+                __builtin_memcpy(cosines + m, y, sizeof y);
             }
             if (!all_lanes(remainder_mask(z_min))) [[unlikely]] {
                 // Where it failed in some lane, every lane again by the
