@@ -102,53 +102,59 @@ void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
         sums[0][m] = 0.0;
         sums[1][m] = 0.0;
     }
-    // Per constituent: its cosines of the day, then their terms.
-    alignas(64) double cosines[minutes_per_day];
+    // Per constituent and part of the day: its cosines, then their terms
+    // (a part, not the day, to keep the call's stack small).
+    constexpr int part = 288;
+    static_assert(minutes_per_day % part == 0 && part % (2 * lanes) == 0);
+    alignas(64) double cosines[part];
     for (int i = 0; i < constituent_count; ++i) {
         const V sp = V{} + speed[i], pa = V{} + day.phase_arg[i], pl = V{} + day.phase_lag[i];
-        const auto angle = [&](int m) __attribute__((always_inline)) {
-            V t;
-            __builtin_memcpy(&t, &minute_hours.hours[m], sizeof t);
-            return ((sp * t + pa) - pl) * tide_deg_to_rad;
-        };
-        if (in_range) [[likely]] {
-            // The medium branch throughout; the smallest z = hi^2 of the
-            // day tells whether it held everywhere.
-            V z_min = V{} + cos_min_square;
-            for (int m = 0; m < minutes_per_day; m += 2 * lanes) {
-                // Two steps side by side: independent work for the processor.
-                const medium_reduction<V> r0 = reduce_medium(angle(m));
-                const medium_reduction<V> r1 = reduce_medium(angle(m + lanes));
-                z_min = z_min < r0.z ? z_min : r0.z;
-                z_min = z_min < r1.z ? z_min : r1.z;
-                const V y[2] = {cos_reduced(r0.hi, r0.lo, r0.z, r0.n), cos_reduced(r1.hi, r1.lo, r1.z, r1.n)};
-                __builtin_memcpy(cosines + m, y, sizeof y);
-            }
-            if (!all_lanes(remainder_mask(z_min))) [[unlikely]] {
-                // Where it failed in some lane, every lane again by the
-                // scalar kernel.
-                for (int m = 0; m < minutes_per_day; m += lanes) {
-                    const V x = angle(m);
-                    if (!all_lanes(remainder_mask(reduce_medium(x).z))) {
-                        const V y = cos_each_lane(x);
-                        __builtin_memcpy(cosines + m, &y, sizeof y);
-                    }
-                }
-            }
-        } else {
-            for (int m = 0; m < minutes_per_day; m += lanes) {
-                const V y = cos_lanes(angle(m));
-                __builtin_memcpy(cosines + m, &y, sizeof y);
-            }
-        }
         const V f = V{} + day.node_f[i], a = V{} + day.amplitude[i];
         double* sum = sums[i & 1];
-        for (int m = 0; m < minutes_per_day; m += lanes) {
-            V e, y;
-            __builtin_memcpy(&e, sum + m, sizeof e);
-            __builtin_memcpy(&y, cosines + m, sizeof y);
-            e = e + (y * f) * a;
-            __builtin_memcpy(sum + m, &e, sizeof e);
+        for (int p = 0; p < minutes_per_day; p += part) {
+            const auto angle = [&](int m) __attribute__((always_inline)) {
+                V t;
+                __builtin_memcpy(&t, &minute_hours.hours[p + m], sizeof t);
+                return ((sp * t + pa) - pl) * tide_deg_to_rad;
+            };
+            if (in_range) [[likely]] {
+                // The medium branch throughout; the smallest z = hi^2 of the
+                // part tells whether it held everywhere.
+                V z_min = V{} + cos_min_square;
+                for (int m = 0; m < part; m += 2 * lanes) {
+                    // Two steps side by side: independent work for the processor.
+                    const medium_reduction<V> r0 = reduce_medium(angle(m));
+                    const medium_reduction<V> r1 = reduce_medium(angle(m + lanes));
+                    z_min = z_min < r0.z ? z_min : r0.z;
+                    z_min = z_min < r1.z ? z_min : r1.z;
+                    const V y[2] = {cos_reduced(r0.hi, r0.lo, r0.z, r0.n),
+                                    cos_reduced(r1.hi, r1.lo, r1.z, r1.n)};
+                    __builtin_memcpy(cosines + m, y, sizeof y);
+                }
+                if (!all_lanes(remainder_mask(z_min))) [[unlikely]] {
+                    // Where it failed in some lane, every lane again by the
+                    // scalar kernel.
+                    for (int m = 0; m < part; m += lanes) {
+                        const V x = angle(m);
+                        if (!all_lanes(remainder_mask(reduce_medium(x).z))) {
+                            const V y = cos_each_lane(x);
+                            __builtin_memcpy(cosines + m, &y, sizeof y);
+                        }
+                    }
+                }
+            } else {
+                for (int m = 0; m < part; m += lanes) {
+                    const V y = cos_lanes(angle(m));
+                    __builtin_memcpy(cosines + m, &y, sizeof y);
+                }
+            }
+            for (int m = 0; m < part; m += lanes) {
+                V e, y;
+                __builtin_memcpy(&e, sum + p + m, sizeof e);
+                __builtin_memcpy(&y, cosines + m, sizeof y);
+                e = e + (y * f) * a;
+                __builtin_memcpy(sum + p + m, &e, sizeof e);
+            }
         }
     }
     for (int m = 0; m < minutes_per_day; m += lanes) {
