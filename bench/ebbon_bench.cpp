@@ -8,6 +8,11 @@
 //   ebbon/<form>                       one full call, the same station-day every time
 //   ebbon_varying/<form>               one full call, another date and station each time
 //   sun_search                         sunrise and sunset alone
+//   yardstick_NOT_EXACT_varying        a yardstick, not the module: one call's
+//                                      steps with the synthesis done by a
+//                                      minimal 8-lane cosine of no fixed bits
+//                                      (bench/yardstick_avx512.cpp), another
+//                                      date and station each time
 // The varying cases cycle through 64 station-days (dates from 1950 to 2100,
 // stations in both hemispheres and at both signs of longitude), so that no
 // branch or cache learns one day.  Each benchmark runs in several
@@ -30,6 +35,9 @@
 #include "sun/sun.h"
 #include "tide/synthesis_lanes.h"
 #include "tide/tide.h"
+#if defined(EBBON_BENCH_YARDSTICK)
+#include "yardstick.h"
+#endif
 
 namespace {
 
@@ -219,6 +227,58 @@ void bm_sun_search(benchmark::State& state) {
     }
 }
 
+#if defined(EBBON_BENCH_YARDSTICK)
+// The steps of one call (src/entry/ebbon.cpp) with the yardstick synthesis.
+void yardstick_call(const station_day& d, float* heights, float* sunrise, float* sunset) {
+    eb::tide_day tide = tide_of(d);
+    const double latitude =
+        static_cast<double>(d.station.lat_deg) + static_cast<double>(d.station.lat_min) / 60.0;
+    const double longitude = tide.station_longitude;
+    yardstick_synthesis_not_exact(tide, static_cast<double>(d.station.mean_level), heights);
+    eb::sun_day sun;
+    eb::sun_times(sun, &d.date.year, &d.date.month, &d.date.day, &latitude, &longitude, sunrise,
+                  sunset);
+}
+
+void bm_yardstick_varying(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("the yardstick needs AVX-512F");
+        return;
+    }
+    std::vector<station_day>& days = varying_days();
+    size_t k = 0;
+    float sunrise, sunset;
+    for (auto _ : state) {
+        station_day& d = days[k];
+        yardstick_call(d, d.heights, &sunrise, &sunset);
+        k = (k + 1) % days.size();
+        benchmark::DoNotOptimize(sunrise);
+        benchmark::DoNotOptimize(sunset);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The yardstick computes the same heights, only less exactly: its largest
+// difference from the module's over the varying days, as a share of the
+// summed amplitudes.
+double yardstick_error() {
+    double worst = 0.0;
+    for (const station_day& d : varying_days()) {
+        station_day a = d, b = d;
+        float sunrise, sunset;
+        ebbon(&a.date, &a.station, a.amplitudes, a.phase_lags, a.heights);
+        yardstick_call(b, b.heights, &sunrise, &sunset);
+        double range = 0.0;
+        for (float x : d.amplitudes) range += x;
+        for (int m = 0; m < EBBON_MINUTES; ++m) {
+            const double e = std::fabs(static_cast<double>(a.heights[m]) - b.heights[m]) / range;
+            worst = e > worst ? e : worst;
+        }
+    }
+    return worst;
+}
+#endif
+
 // Collects the fastest time of every benchmark for the ratio table.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
@@ -245,6 +305,16 @@ void print_ratios(const std::map<std::string, double>& ns) {
     for (const auto& [name, t] : ns) {
         if (reference > 0.0 && name != "synthesis_varying/std_cos" && name.rfind("cos/", 0) != 0) {
             std::printf("  %-28s %10.1f us  %6.2fx\n", name.c_str(), t, reference / t);
+        }
+    }
+    const double yardstick = find("yardstick_NOT_EXACT_varying");
+    if (yardstick > 0.0) {
+        std::printf("against the yardstick (NOT EXACT, %.1f us a call), time of the call / yardstick:\n",
+                    yardstick);
+        for (const auto& [name, t] : ns) {
+            if (name.rfind("ebbon_varying/", 0) == 0) {
+                std::printf("  %-28s %10.1f us  %6.2f\n", name.c_str(), t, t / yardstick);
+            }
         }
     }
     std::printf("speed-up of the cosine against cos/std (%.1f us for 86,400):\n", cos_std);
@@ -286,6 +356,14 @@ int main(int argc, char** argv) {
     add(benchmark::RegisterBenchmark("synthesis/std_cos", bm_synthesis_std));
     add(benchmark::RegisterBenchmark("synthesis_varying/std_cos", bm_synthesis_varying_std));
     add(benchmark::RegisterBenchmark("sun_search", bm_sun_search));
+#if defined(EBBON_BENCH_YARDSTICK)
+    add(benchmark::RegisterBenchmark("yardstick_NOT_EXACT_varying", bm_yardstick_varying));
+    if (__builtin_cpu_supports("avx512f")) {
+        std::printf("yardstick (NOT EXACT): largest height difference from the module %.2g of the "
+                    "summed amplitudes\n",
+                    yardstick_error());
+    }
+#endif
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -57,17 +57,37 @@ EB_LANES_INLINE V abs_lanes(V x) {
     return __builtin_bit_cast(V, __builtin_bit_cast(U, x) & 0x7fffffffffffffffULL);
 }
 
-// The smaller of a and b in each lane (b where either is NaN).
-template <class V>
-EB_LANES_INLINE V min_lanes(V a, V b) {
-    return a < b ? a : b;
+// The choice between the two polynomials, lane by lane, without a branch.
+// odd_mask(n) marks the lanes whose n is odd (n = the bits of the shifted
+// product); then, per lane, where the mask is set / where it is not:
+//   select(m, a, b)       a / b
+//   mul_zero_odd(m, a, b) +0 / a*b
+//   mul_odd(m, a, b, c)   a*b / c
+//   add_odd(m, a, b, c)   a + b / c
+// The plain forms below work on all-ones or all-zero lanes (register pairs
+// and the SSE2 form); the AVX2 and AVX-512 blocks give their own, each one
+// instruction.
+template <class U>
+EB_LANES_INLINE U odd_mask(U n) {
+    return U{} - (n & 1u);
 }
-
-// Per lane: odd n takes s, even n takes c (n = the bits of the shifted
-// product); the plain form for a double and for register pairs.
-template <class U, class V>
-EB_LANES_INLINE V pick_by_parity(U n, V s, V c) {
-    return ((n & 1u) != 0) ? s : c;
+template <class M, class V>
+EB_LANES_INLINE V select(M m, V a, V b) {
+    using U = lane_bits<V>;
+    return __builtin_bit_cast(V, (__builtin_bit_cast(U, a) & m) | (__builtin_bit_cast(U, b) & ~m));
+}
+template <class M, class V>
+EB_LANES_INLINE V mul_zero_odd(M m, V a, V b) {
+    using U = lane_bits<V>;
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, a * b) & ~m);
+}
+template <class M, class V>
+EB_LANES_INLINE V mul_odd(M m, V a, V b, V c) {
+    return select(m, a * b, c);
+}
+template <class M, class V>
+EB_LANES_INLINE V add_odd(M m, V a, V b, V c) {
+    return select(m, a + b, c);
 }
 
 // The integer nearest y (ties to even) for |y| < 2^51, given
@@ -92,6 +112,13 @@ EB_LANES_INLINE auto medium_mask(V x, V z) {
     return (abs_lanes(x) < cos_medium_limit) & (z >= cos_min_square);
 }
 
+// Per lane, whether the remainder is far enough from zero for the medium
+// branch (z = hi^2 >= 2^-36), in the same kinds of mask.
+template <class V>
+EB_LANES_INLINE auto remainder_mask(V z) {
+    return z >= cos_min_square;
+}
+
 // True when the mask holds in every lane.
 EB_LANES_INLINE bool all_lanes(bool m) { return m; }
 
@@ -109,12 +136,6 @@ typedef __m256d sse2_lanes;
 typedef __m128d sse2_lanes;
 #endif
 
-EB_LANES_INLINE __m128d pick_by_parity(u64_lanes<16>::type n, __m128d s, __m128d c) {
-    const __m128i odd_high = _mm_srai_epi32(_mm_slli_epi64(reinterpret_cast<__m128i>(n), 63), 31);
-    const __m128d odd = _mm_castsi128_pd(_mm_shuffle_epi32(odd_high, _MM_SHUFFLE(3, 3, 1, 1)));
-    return _mm_or_pd(_mm_and_pd(odd, s), _mm_andnot_pd(odd, c));
-}
-
 // Bit i set when the sign bit of lane i is set.
 EB_LANES_INLINE unsigned sign_mask(u64_lanes<16>::type u) {
     __m128d d;
@@ -125,8 +146,19 @@ EB_LANES_INLINE unsigned sign_mask(u64_lanes<16>::type u) {
 
 // ---- AVX2 ----------------------------------------------------------------
 #if defined(__AVX2__)
-EB_LANES_INLINE __m256d pick_by_parity(u64_lanes<32>::type n, __m256d s, __m256d c) {
-    return _mm256_blendv_pd(c, s, _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63)));
+// The mask is n's parity in the sign bit, which is all that blendv reads.
+EB_LANES_INLINE __m256d odd_mask(u64_lanes<32>::type n) {
+    return _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63));
+}
+EB_LANES_INLINE __m256d select(__m256d m, __m256d a, __m256d b) { return _mm256_blendv_pd(b, a, m); }
+EB_LANES_INLINE __m256d mul_zero_odd(__m256d m, __m256d a, __m256d b) {
+    return _mm256_blendv_pd(a * b, __m256d{}, m);
+}
+EB_LANES_INLINE __m256d mul_odd(__m256d m, __m256d a, __m256d b, __m256d c) {
+    return _mm256_blendv_pd(c, a * b, m);
+}
+EB_LANES_INLINE __m256d add_odd(__m256d m, __m256d a, __m256d b, __m256d c) {
+    return _mm256_blendv_pd(c, a + b, m);
 }
 
 EB_LANES_INLINE __m256d nearest_integer(__m256d y, __m256d) {
@@ -142,8 +174,20 @@ EB_LANES_INLINE unsigned sign_mask(u64_lanes<32>::type u) {
 
 // ---- AVX-512F ------------------------------------------------------------
 #if defined(__AVX512F__)
-EB_LANES_INLINE __m512d pick_by_parity(u64_lanes<64>::type n, __m512d s, __m512d c) {
-    return _mm512_mask_blend_pd(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1)), c, s);
+// The mask is a mask register; the products and sums are masked
+// instructions (the other lanes pass c through, or are set to zero).
+EB_LANES_INLINE __mmask8 odd_mask(u64_lanes<64>::type n) {
+    return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1));
+}
+EB_LANES_INLINE __m512d select(__mmask8 m, __m512d a, __m512d b) { return _mm512_mask_blend_pd(m, b, a); }
+EB_LANES_INLINE __m512d mul_zero_odd(__mmask8 m, __m512d a, __m512d b) {
+    return _mm512_maskz_mul_pd(static_cast<__mmask8>(~m), a, b);
+}
+EB_LANES_INLINE __m512d mul_odd(__mmask8 m, __m512d a, __m512d b, __m512d c) {
+    return _mm512_mask_mul_pd(c, m, a, b);
+}
+EB_LANES_INLINE __m512d add_odd(__mmask8 m, __m512d a, __m512d b, __m512d c) {
+    return _mm512_mask_add_pd(c, m, a, b);
 }
 
 EB_LANES_INLINE __m512d nearest_integer(__m512d y, __m512d) {
@@ -157,11 +201,14 @@ EB_LANES_INLINE __mmask8 medium_mask(__m512d x, __m512d z) {
     return _mm512_mask_cmp_pd_mask(in_range, z, _mm512_set1_pd(cos_min_square), _CMP_GE_OQ);
 }
 
+EB_LANES_INLINE __mmask8 remainder_mask(__m512d z) {
+    return _mm512_cmp_pd_mask(z, _mm512_set1_pd(cos_min_square), _CMP_GE_OQ);
+}
+
 EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
 
-EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) {
-    return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(n), _mm512_set1_epi64(1));
-}
+EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) { return odd_mask(n); }
+
 #endif
 
 // ---- Every vector form, through the blocks above --------------------------
@@ -211,10 +258,10 @@ EB_LANES_INLINE V coefficient(double value, coefficient_row row) {
 }
 
 // cos(n*pi/2 + (hi + lo)), |hi + lo| <= 0.7854, z = hi^2, from the low bits
-// of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  When the
-// lanes differ in parity both polynomials are evaluated and each lane takes
-// its own.  The sums are grouped so that few steps lie between z and the
-// result: what does not depend on the polynomial is formed beside it.
+// of n: cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3.  The
+// sums are grouped so that few steps lie between z and the result: what
+// does not depend on the polynomial is formed beside it.  The sign: bit 1
+// of n + 1, which is bit 1 of n for even n and its complement for odd n.
 template <class V>
 EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     using U = lane_bits<V>;
@@ -222,6 +269,12 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     const V z4 = z2 * z2;
     const V hz = 0.5 * z;
     const V w = 1.0 - hz;
+    const V c1 = coefficient<V>(cos_c1, row_c1), c2 = coefficient<V>(cos_c2, row_c2);
+    const V c3 = coefficient<V>(cos_c3, row_c3), c4 = coefficient<V>(cos_c4, row_c4);
+    const V c5 = coefficient<V>(cos_c5, row_c5), c6 = coefficient<V>(cos_c6, row_c6);
+    const V s1 = coefficient<V>(sin_s1, row_s1), s2 = coefficient<V>(sin_s2, row_s2);
+    const V s3 = coefficient<V>(sin_s3, row_s3), s4 = coefficient<V>(sin_s4, row_s4);
+    const V s5 = coefficient<V>(sin_s5, row_s5), s6 = coefficient<V>(sin_s6, row_s6);
     // cos(hi + lo) = w + (z^2 P(z) + (((1 - w) - z/2) - hi*lo)), w = 1 - z/2,
     // P in Estrin's scheme: ((C1 + z C2) + z^2 (C3 + z C4)) + z^4 (C5 + z C6).
     // (1 - w) - z/2 is w's rounding error, exactly; P's error on
@@ -229,9 +282,6 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     // to 0.25 ulp of the result, the small terms' rounding (their sum is
     // below 0.02) by a few hundredths more; the final addition 0.5 ulp.
     const auto cos_poly = [&]() __attribute__((always_inline)) {
-        const V c1 = coefficient<V>(cos_c1, row_c1), c2 = coefficient<V>(cos_c2, row_c2);
-        const V c3 = coefficient<V>(cos_c3, row_c3), c4 = coefficient<V>(cos_c4, row_c4);
-        const V c5 = coefficient<V>(cos_c5, row_c5), c6 = coefficient<V>(cos_c6, row_c6);
         const V pc = ((c1 + z * c2) + z2 * (c3 + z * c4)) + z4 * (c5 + z * c6);
         return w + (z2 * pc + (((1.0 - w) - hz) - hi * lo));
     };
@@ -242,30 +292,45 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
     // ulp of the result; the final addition 0.5 ulp.
     const auto sin_poly = [&]() __attribute__((always_inline)) {
         const V v = z * hi;
-        const V s1 = coefficient<V>(sin_s1, row_s1), s2 = coefficient<V>(sin_s2, row_s2);
-        const V s3 = coefficient<V>(sin_s3, row_s3), s4 = coefficient<V>(sin_s4, row_s4);
-        const V s5 = coefficient<V>(sin_s5, row_s5), s6 = coefficient<V>(sin_s6, row_s6);
         const V ps = ((s2 + z * s3) + z2 * (s4 + z * s5)) + z4 * s6;
         return hi + ((v * s1 + lo * w) + (v * z) * ps);
     };
-    // Neighbouring arguments mostly share their quadrant: then only one
-    // polynomial is needed; otherwise each lane takes its own.
-    // The sign: bit 1 of n + 1, which is bit 1 of n for even n and its
-    // complement for odd n.
-    const unsigned odd = odd_lanes(n);
-    V picked;
-    U flip;
-    if (odd == 0) {
-        picked = cos_poly();
-        flip = (n & 2u) << 62;
-    } else if (odd == (1u << lane_count<V>) - 1u) {
-        picked = sin_poly();
-        flip = (~n & 2u) << 62;
+    // Both in one pass, each lane the one its parity asks for, without a
+    // branch: Q is P with C1, ..., C6 replaced by S2, ..., S6, 0 (z4 (S6 +
+    // z*0) is exactly z4 S6: z*0 is +0 for z >= 0, and S6 + 0 is S6), so one
+    // tree gives either, each lane taking its coefficients by parity.  The
+    // rest is lead + (m P + t), with lead, m, t = w, z^2 and the small
+    // cosine terms for even n, and hi, v z, v S1 + lo (1 - z/2) for odd n
+    // (a sum of two doubles is the same in either order).
+    const auto both_polys = [&]() __attribute__((always_inline)) {
+        const auto odd = odd_mask(n);
+        const V a1 = select(odd, s2, c1), a2 = select(odd, s3, c2);
+        const V a3 = select(odd, s4, c3), a4 = select(odd, s5, c4);
+        const V a5 = select(odd, s6, c5);
+        const V za6 = mul_zero_odd(odd, z, c6);
+        const V p = ((a1 + z * a2) + z2 * (a3 + z * a4)) + z4 * (a5 + za6);
+        const V v = z * hi;
+        const V m = mul_odd(odd, v, z, z2);
+        const V t = add_odd(odd, v * s1, lo * w, ((1.0 - w) - hz) - hi * lo);
+        return select(odd, hi, w) + (m * p + t);
+    };
+    // Along one constituent's day neighbouring arguments mostly share their
+    // quadrant, and long runs share their parity: then one polynomial
+    // serves, and the branch is predicted.
+    V r;
+    if constexpr (lane_count<V> == 1) {
+        r = (n & 1u) == 0 ? cos_poly() : sin_poly();
     } else {
-        picked = pick_by_parity(n, sin_poly(), cos_poly());
-        flip = ((n + 1u) & 2u) << 62;
+        const unsigned odd = odd_lanes(n);
+        if (odd == 0) {
+            r = cos_poly();
+        } else if (odd == (1u << lane_count<V>) - 1u) {
+            r = sin_poly();
+        } else {
+            r = both_polys();
+        }
     }
-    return __builtin_bit_cast(V, __builtin_bit_cast(U, picked) ^ flip);
+    return __builtin_bit_cast(V, __builtin_bit_cast(U, r) ^ (((n + 1u) & 2u) << 62));
 }
 
 // Lanes where the medium branch does not hold, done again one by one.
@@ -312,6 +377,17 @@ EB_LANES_INLINE medium_reduction<V> reduce_medium(V x) {
     return {hi, lo, hi * hi, __builtin_bit_cast(lane_bits<V>, shifted)};
 }
 
+// cos of every lane by the scalar kernel, one lane at a time.
+template <class V>
+EB_LANES_INLINE V cos_each_lane(V x) {
+    double xs[lane_count<V>], ys[lane_count<V>];
+    __builtin_memcpy(xs, &x, sizeof x);
+    cos_large_lanes(xs, ys, lane_count<V>);
+    V v;
+    __builtin_memcpy(&v, ys, sizeof v);
+    return v;
+}
+
 // cos of every lane, lanes where the medium branch does not hold done
 // again by the large branch (cos_large; through cos_kernel for vectors).
 template <class V>
@@ -320,12 +396,7 @@ EB_LANES_INLINE V cos_lanes(V x) {
     const V y = cos_reduced(r.hi, r.lo, r.z, r.n);
     if (!all_lanes(medium_mask(x, r.z))) [[unlikely]] {
         if constexpr (lane_count<V> > 1) {
-            double xs[lane_count<V>], ys[lane_count<V>];
-            __builtin_memcpy(xs, &x, sizeof x);
-            cos_large_lanes(xs, ys, lane_count<V>);
-            V v;
-            __builtin_memcpy(&v, ys, sizeof v);
-            return v;
+            return cos_each_lane(x);
         } else {
             return cos_large(x);
         }

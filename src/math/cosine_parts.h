@@ -20,7 +20,9 @@
 //   3. cos(x) = cos(r), -sin(r), -cos(r), sin(r) for n mod 4 = 0, 1, 2, 3
 //      (cos_reduced): minimax polynomials in z = hi^2 (tools/math/
 //      cos_coefficients.py), in Estrin's scheme, each result its leading
-//      term plus the sum of the small ones, added last.
+//      term plus the sum of the small ones, added last.  Vector lanes of
+//      mixed parity take both from one tree, the sine's coefficients in
+//      the cosine's places (cos_reduced).
 //
 // Accuracy
 //   Below 1 ulp for every double: the final addition contributes 0.5 ulp,

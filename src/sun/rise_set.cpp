@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "common/int32_ops.h"
+#include "math/cosine.h"
+#include "math/sine.h"
 #include "sun/sun.h"
 
 namespace eb {
@@ -12,25 +14,42 @@ namespace eb {
 // Refinement tolerance, radians of altitude.
 constexpr double refine_tolerance = 0.0001;
 
-// make_sun_search - the search record of a day, position and target.
+// sun_search_at - the search record of a day, position and target, with
+// the values that stay the same through the search.
 //
-//   date           civil date of the local day
-//   latitude_deg   degrees, north positive
-//   longitude_deg  degrees, east positive
-//   target_deg     the altitude crossed, degrees
-//   zone           zone of the local day, hours east of UT
+//   date       civil date of the local day
+//   latitude   radians, north positive
+//   longitude  radians, east positive
+//   target     the altitude crossed, radians
+//   zone       zone of the local day, hours east of UT
 //
-// The three angles are turned into radians here, once, each by one
-// multiplication by sun_deg_to_rad.
-sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
-                           double target_deg, double zone) {
+// The date's day number D and Delta T (as julian_centuries and sun_altitude
+// form them), and the sines and cosines of the latitude and the obliquity.
+sun_search sun_search_at(civil_date date, double latitude, double longitude, double target,
+                         double zone) {
     sun_search s;
     s.date = date;
-    s.latitude = latitude_deg * sun_deg_to_rad;
-    s.longitude = longitude_deg * sun_deg_to_rad;
-    s.target = target_deg * sun_deg_to_rad;
+    s.latitude = latitude;
+    s.longitude = longitude;
+    s.target = target;
     s.zone = zone;
+    s.day_number = day_number(date.year, date.month, date.day);
+    const double delta_t = delta_t_minutes(date.year);
+    s.delta_t_hours = delta_t / 60.0;
+    s.ut_lag = delta_t / 1440.0 / 36525.0;
+    s.sin_latitude = sin_kernel(latitude);
+    s.cos_latitude = cos_kernel(latitude);
+    s.sin_obliquity = sin_kernel(sun_obliquity);
+    s.cos_obliquity = cos_kernel(sun_obliquity);
     return s;
+}
+
+// make_sun_search - sun_search_at with the three angles in degrees, each
+// turned into radians by one multiplication by sun_deg_to_rad.
+sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
+                           double target_deg, double zone) {
+    return sun_search_at(date, latitude_deg * sun_deg_to_rad, longitude_deg * sun_deg_to_rad,
+                         target_deg * sun_deg_to_rad, zone);
 }
 
 // refine_crossing - UT hour at which altitude_offset crosses zero between

@@ -39,9 +39,11 @@ double delta_t_minutes(int32_t year) {
 //
 // Day count D = (days before the month + days before the year) + day, with
 // days before the year = trunc((year - 1901) * 365.25 + 0.1); D is 1 on
-// 1901-01-01.  A month below 1 counts as January; a month above 12 counts
-// all twelve months, so month 13 day 1 is the day after 31 December.
-double julian_centuries(int32_t year, int32_t month, int32_t day, double hour) {
+// 1901-01-01 (day_number).  A month below 1 counts as January; a month
+// above 12 counts all twelve months, so month 13 day 1 is the day after
+// 31 December.  T = ((Delta T / 60 + hour) / 24 + D - 36160.5) / 36525
+// (centuries_from_day).
+double day_number(int32_t year, int32_t month, int32_t day) {
     int32_t before_month;
     if (month < 1) {
         before_month = 0;
@@ -55,9 +57,18 @@ double julian_centuries(int32_t year, int32_t month, int32_t day, double hour) {
     }
     const double before_year = static_cast<double>(
         trunc_to_int32(static_cast<double>(wrap_sub(year, 1901)) * 365.25 + 0.1));
-    const double d = (static_cast<double>(before_month) + before_year) + static_cast<double>(day);
-    const double delta_t = delta_t_minutes(year);
-    return ((delta_t / 60.0 + hour) / 24.0 + d - 36160.5) / 36525.0;
+    return (static_cast<double>(before_month) + before_year) + static_cast<double>(day);
+}
+
+// centuries_from_day - ((delta_t_hours + hour) / 24 + D - 36160.5) / 36525,
+// summed left to right: T of an hour of UT, for the day number D of
+// day_number and Delta T in hours (delta_t_minutes / 60).
+double centuries_from_day(double day_number, double delta_t_hours, double hour) {
+    return ((delta_t_hours + hour) / 24.0 + day_number - 36160.5) / 36525.0;
+}
+
+double julian_centuries(int32_t year, int32_t month, int32_t day, double hour) {
+    return centuries_from_day(day_number(year, month, day), delta_t_minutes(year) / 60.0, hour);
 }
 
 // sun_ecliptic - ecliptic coordinates of the sun at T centuries (TT).
@@ -86,22 +97,25 @@ ecliptic_coords sun_ecliptic(double t) {
 
     const double nu = atan2_kernel(std::sqrt(1.0 - e * e) * sin_kernel(ecc), cos_kernel(ecc) - e);
     ecliptic_coords out;
-    out.ecl_latitude = 0.0;
     out.ecl_longitude = atan2_kernel(sin_kernel(perihelion + nu), cos_kernel(perihelion + nu));
     return out;
 }
 
 // ecliptic_to_equatorial - right ascension and declination, radians, for the
-// fixed obliquity sun_obliquity.  The general form with ecliptic latitude is
-// evaluated even though it is 0 for the sun.
-equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl) {
-    const double beta = ecl.ecl_latitude, lambda = ecl.ecl_longitude;
-    const double sin_b = sin_kernel(beta), cos_b = cos_kernel(beta);
+// fixed obliquity sun_obliquity (its sine and cosine from the search) and
+// the sun's ecliptic latitude 0.  With latitude b the vector is
+//   x = cos b cos l,  y = -sin b sin e + cos b cos e sin l,
+//   z = sin b cos e + cos b sin e sin l;
+// at b = 0 (sin b = 0, cos b = 1) each product with cos b is its other
+// factor and -sin b sin e is -0, which leaves a sum unchanged; sin b cos e
+// is +0, which turns a -0 into +0, so z keeps that addition.
+equatorial_coords ecliptic_to_equatorial(const sun_search &search, ecliptic_coords ecl) {
+    const double lambda = ecl.ecl_longitude;
     const double sin_l = sin_kernel(lambda), cos_l = cos_kernel(lambda);
-    const double sin_e = sin_kernel(sun_obliquity), cos_e = cos_kernel(sun_obliquity);
-    const double x = cos_b * cos_l;
-    const double y = -sin_b * sin_e + cos_b * cos_e * sin_l;
-    const double z = sin_b * cos_e + cos_b * sin_e * sin_l;
+    const double sin_e = search.sin_obliquity, cos_e = search.cos_obliquity;
+    const double x = cos_l;
+    const double y = cos_e * sin_l;
+    const double z = 0.0 + sin_e * sin_l;
     equatorial_coords out;
     out.declination = atan2_kernel(z, std::sqrt(x * x + y * y));
     out.right_ascension = atan2_kernel(y, x);
@@ -110,25 +124,25 @@ equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl) {
 
 // sun_altitude - altitude of the sun above the horizon, radians.
 //
-//   search   the latitude and east longitude of the search, radians
+//   search   the latitude (with its sine and cosine), the east longitude
+//            and TT - UT (ut_lag) of the search
 //   t        Julian centuries of TT from J2000.0
-//   delta_t  TT - UT, minutes
 //   hour     UT hours from 0h UT of the date
 //   sun      the sun's right ascension and declination, radians
 //
 // Sidereal time theta = 2400.0513 T' + 6.69736 + hour with T' the UT
-// centuries, shifted by 2400 h and reduced by whole days toward zero; the
-// hour angle is theta * 15 degrees + longitude - right ascension.
-double sun_altitude(const sun_search &search, double t, double delta_t, double hour,
-                    equatorial_coords sun) {
-    const double t_ut = t - delta_t / 1440.0 / 36525.0;
+// centuries, T - Delta T / 1440 / 36525, shifted by 2400 h and reduced by
+// whole days toward zero; the hour angle is theta * 15 degrees + longitude
+// - right ascension.
+double sun_altitude(const sun_search &search, double t, double hour, equatorial_coords sun) {
+    const double t_ut = t - search.ut_lag;
     double theta = 2400.0513 * t_ut + 6.69736 + hour;
     theta = theta + 2400.0;
     theta = theta - static_cast<double>(trunc_to_int32(theta / 24.0)) * 24.0;
     const double ha = theta * 15.0 * sun_deg_to_rad + search.longitude - sun.right_ascension;
 
     const double sin_d = sin_kernel(sun.declination), cos_d = cos_kernel(sun.declination);
-    const double sin_p = sin_kernel(search.latitude), cos_p = cos_kernel(search.latitude);
+    const double sin_p = search.sin_latitude, cos_p = search.cos_latitude;
     const double sin_h = sin_kernel(ha), cos_h = cos_kernel(ha);
     const double a = -cos_d * sin_h;
     const double b = sin_d * cos_p - cos_d * sin_p * cos_h;
@@ -142,12 +156,10 @@ double sun_altitude(const sun_search &search, double t, double delta_t, double h
 //   search  civil date, position and target altitude
 //   hour    UT hours from 0h UT of the date
 double altitude_offset(const sun_search &search, double hour) {
-    const civil_date &d = search.date;
-    const double t = julian_centuries(d.year, d.month, d.day, hour);
+    const double t = centuries_from_day(search.day_number, search.delta_t_hours, hour);
     const ecliptic_coords ecl = sun_ecliptic(t);
-    const equatorial_coords equ = ecliptic_to_equatorial(ecl);
-    const double delta_t = delta_t_minutes(d.year);
-    return sun_altitude(search, t, delta_t, hour, equ) - search.target;
+    const equatorial_coords equ = ecliptic_to_equatorial(search, ecl);
+    return sun_altitude(search, t, hour, equ) - search.target;
 }
 
 }  // namespace eb

@@ -27,17 +27,25 @@ struct civil_date {
 };
 
 // One search for the crossings of a target altitude during one local day,
-// made once and passed by reference down the whole search.
+// made once (sun_search_at) and passed by reference down the whole search,
+// with what every evaluation of the altitude would otherwise compute again.
 struct sun_search {
     civil_date date;   // civil date of the local day
     double latitude;   // radians, north positive
     double longitude;  // radians, east positive
     double target;     // the altitude crossed, radians
     double zone;       // the local day's zone, hours east of UT
+    // Made from the above by sun_search_at:
+    double day_number;     // D of the date (julian_centuries)
+    double delta_t_hours;  // TT - UT of the date's year, hours: minutes / 60
+    double ut_lag;         // TT - UT in centuries: minutes / 1440 / 36525
+    double sin_latitude, cos_latitude;
+    double sin_obliquity, cos_obliquity;  // of sun_obliquity
 };
 
+// The sun's ecliptic latitude is 0 in this model; only its longitude is
+// kept.
 struct ecliptic_coords {
-    double ecl_latitude;   // radians
     double ecl_longitude;  // radians, (-pi, pi]
 };
 
@@ -81,14 +89,17 @@ constexpr int refine_step_limit = 200;
 
 // Solar position and altitude.
 double delta_t_minutes(int32_t year);
+double day_number(int32_t year, int32_t month, int32_t day);
+double centuries_from_day(double day_number, double delta_t_hours, double hour);
 double julian_centuries(int32_t year, int32_t month, int32_t day, double hour);
 ecliptic_coords sun_ecliptic(double t);
-equatorial_coords ecliptic_to_equatorial(ecliptic_coords ecl);
-double sun_altitude(const sun_search &search, double t, double delta_t, double hour,
-                    equatorial_coords sun);
+equatorial_coords ecliptic_to_equatorial(const sun_search &search, ecliptic_coords ecl);
+double sun_altitude(const sun_search &search, double t, double hour, equatorial_coords sun);
 double altitude_offset(const sun_search &search, double hour);
 
 // Sunrise and sunset search.
+sun_search sun_search_at(civil_date date, double latitude, double longitude, double target,
+                         double zone);
 sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
                            double target_deg, double zone);
 double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper,

@@ -71,37 +71,20 @@ EB_LANES_INLINE void store_heights(float* out, V h) {
     __builtin_memcpy(out, &f, sizeof f);
 }
 
-// The same sums as synthesize_plain with cos_kernel, lane_count<V>
-// neighbouring minutes at a time, two such blocks side by side (so that
-// the processor has two independent cosines of each constituent in
-// flight); each lane adds the terms of its own minute in the same order.
-// The cosines go through the medium reduction without a branch; a pair of
-// blocks where it failed in some lane (a remainder too close to zero), and
-// every block of a day whose angles leave its range (a far date, a NaN
-// input), is summed with the full kernel.
+// The same sums as synthesize_plain with cos_kernel, one constituent at a
+// time over the whole day, lane_count<V> neighbouring minutes per step:
+// each minute's E and O stay in two tables of the day and take the terms
+// of its constituents in index order, so every height keeps its bits.
+// Along one constituent the quadrant of the angle changes only every few
+// hours (so the kernel's choice of polynomial is predicted), and its
+// values stay in registers.  The cosines go through the medium reduction
+// (lanes whose remainder is too close to zero are done again by the scalar
+// kernel); a day whose angles leave its range (a far date, a NaN input)
+// takes the full kernel throughout.
 template <class V>
 void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
-    const double* phase_arg = day.phase_arg;
-    const double* phase_lag = day.phase_lag;
-    const double* node_f = day.node_f;
-    const double* amplitude = day.amplitude;
-    constexpr int blocks = 2;  // blocks of lane_count<V> minutes per step
-    constexpr int block = blocks * lane_count<V>;
-    static_assert(minutes_per_day % block == 0);
-    // Each constituent's values in every lane, read whole by the loop.
-    struct constituent_lanes {
-        V speed, phase_arg, phase_lag, node_f, amplitude;
-    };
-    constituent_lanes c[constituent_count];
-    for (int i = 0; i < constituent_count; ++i) {
-        for (int j = 0; j < lane_count<V>; ++j) {
-            c[i].speed[j] = speed[i];
-            c[i].phase_arg[j] = phase_arg[i];
-            c[i].phase_lag[j] = phase_lag[i];
-            c[i].node_f[j] = node_f[i];
-            c[i].amplitude[j] = amplitude[i];
-        }
-    }
+    constexpr int lanes = lane_count<V>;
+    static_assert(minutes_per_day % (2 * lanes) == 0);
     // Each angle is a monotone function of t, so if every constituent's
     // angle is finite and below 2^20 in magnitude at the first and the last
     // minute, it is so at every minute, and the kernel need not check.
@@ -109,49 +92,76 @@ void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
     const double t_ends[2] = {minute_hours.hours[0], minute_hours.hours[minutes_per_day - 1]};
     for (int i = 0; i < constituent_count; ++i) {
         for (double t : t_ends) {
-            const double x = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
+            const double x = ((speed[i] * t + day.phase_arg[i]) - day.phase_lag[i]) * tide_deg_to_rad;
             in_range = in_range & (abs_lanes(x) < cos_medium_limit);
         }
     }
-    for (int m = 0; m < minutes_per_day; m += block) {
-        V t[blocks];
-        __builtin_memcpy(t, &minute_hours.hours[m], sizeof t);
-        // The smallest hi^2 of the medium reductions: all of them held if
-        // it is at least 2^-36 (the range is known to hold).
-        V z_min = V{} + cos_min_square;
-        const auto medium = [&z_min](V x) __attribute__((always_inline)) {
-            const medium_reduction<V> r = reduce_medium(x);
-            z_min = min_lanes(r.z, z_min);
-            return cos_reduced(r.hi, r.lo, r.z, r.n);
-        };
-        const auto full = [](V x) __attribute__((always_inline)) { return cos_lanes(x); };
-        V h[blocks];
-        const auto sum = [&t, &c, &h, mean_level](auto cosine) __attribute__((always_inline)) {
-            V even[blocks] = {}, odd[blocks] = {};
-            for (int i = 0; i < constituent_count; i += 2) {
-                const constituent_lanes& e = c[i];
-                const constituent_lanes& o = c[i + 1];
-#pragma GCC unroll 4
-                for (int k = 0; k < blocks; ++k) {
-                    const V x0 = ((e.speed * t[k] + e.phase_arg) - e.phase_lag) * tide_deg_to_rad;
-                    const V x1 = ((o.speed * t[k] + o.phase_arg) - o.phase_lag) * tide_deg_to_rad;
-                    even[k] = even[k] + (cosine(x0) * e.node_f) * e.amplitude;
-                    odd[k] = odd[k] + (cosine(x1) * o.node_f) * o.amplitude;
+    // E and O of every minute.
+    alignas(64) double sums[2][minutes_per_day];
+    for (int m = 0; m < minutes_per_day; ++m) {
+        sums[0][m] = 0.0;
+        sums[1][m] = 0.0;
+    }
+    // Per constituent and part of the day: its cosines, then their terms
+    // (a part, not the day, to keep the call's stack small).
+    constexpr int part = 288;
+    static_assert(minutes_per_day % part == 0 && part % (2 * lanes) == 0);
+    alignas(64) double cosines[part];
+    for (int i = 0; i < constituent_count; ++i) {
+        const V sp = V{} + speed[i], pa = V{} + day.phase_arg[i], pl = V{} + day.phase_lag[i];
+        const V f = V{} + day.node_f[i], a = V{} + day.amplitude[i];
+        double* sum = sums[i & 1];
+        for (int p = 0; p < minutes_per_day; p += part) {
+            const auto angle = [&](int m) __attribute__((always_inline)) {
+                V t;
+                __builtin_memcpy(&t, &minute_hours.hours[p + m], sizeof t);
+                return ((sp * t + pa) - pl) * tide_deg_to_rad;
+            };
+            if (in_range) [[likely]] {
+                // The medium branch throughout; the smallest z = hi^2 of the
+                // part tells whether it held everywhere.
+                V z_min = V{} + cos_min_square;
+                for (int m = 0; m < part; m += 2 * lanes) {
+                    // Two steps side by side: independent work for the processor.
+                    const medium_reduction<V> r0 = reduce_medium(angle(m));
+                    const medium_reduction<V> r1 = reduce_medium(angle(m + lanes));
+                    z_min = z_min < r0.z ? z_min : r0.z;
+                    z_min = z_min < r1.z ? z_min : r1.z;
+                    const V y[2] = {cos_reduced(r0.hi, r0.lo, r0.z, r0.n),
+                                    cos_reduced(r1.hi, r1.lo, r1.z, r1.n)};
+                    __builtin_memcpy(cosines + m, y, sizeof y);
+                }
+                if (!all_lanes(remainder_mask(z_min))) [[unlikely]] {
+                    // Where it failed in some lane, every lane again by the
+                    // scalar kernel.
+                    for (int m = 0; m < part; m += lanes) {
+                        const V x = angle(m);
+                        if (!all_lanes(remainder_mask(reduce_medium(x).z))) {
+                            const V y = cos_each_lane(x);
+                            __builtin_memcpy(cosines + m, &y, sizeof y);
+                        }
+                    }
+                }
+            } else {
+                for (int m = 0; m < part; m += lanes) {
+                    const V y = cos_lanes(angle(m));
+                    __builtin_memcpy(cosines + m, &y, sizeof y);
                 }
             }
-            for (int k = 0; k < blocks; ++k) {
-                h[k] = (even[k] + odd[k]) + mean_level;
+            for (int m = 0; m < part; m += lanes) {
+                V e, y;
+                __builtin_memcpy(&e, sum + p + m, sizeof e);
+                __builtin_memcpy(&y, cosines + m, sizeof y);
+                e = e + (y * f) * a;
+                __builtin_memcpy(sum + p + m, &e, sizeof e);
             }
-        };
-        if (in_range) [[likely]] {
-            sum(medium);
         }
-        if (!in_range || !all_lanes(z_min >= cos_min_square)) [[unlikely]] {
-            sum(full);
-        }
-        for (int k = 0; k < blocks; ++k) {
-            store_heights(heights + m + k * lane_count<V>, h[k]);
-        }
+    }
+    for (int m = 0; m < minutes_per_day; m += lanes) {
+        V e, o;
+        __builtin_memcpy(&e, sums[0] + m, sizeof e);
+        __builtin_memcpy(&o, sums[1] + m, sizeof o);
+        store_heights(heights + m, (e + o) + mean_level);
     }
 }
 

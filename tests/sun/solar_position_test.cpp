@@ -1,9 +1,15 @@
 // Solar model: constants, time scale, position and altitude.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 
+#include "math/arctangent.h"
+#include "math/cosine.h"
+#include "math/sine.h"
 #include "sun/sun.h"
 
 namespace {
@@ -59,7 +65,6 @@ TEST(julian_centuries, epoch_and_negative_hours) {
 TEST(sun_ecliptic, longitude_near_minus_pi_after_september_equinox) {
     const double t = eb::julian_centuries(2013, 9, 23, 3.0);
     const eb::ecliptic_coords ecl = eb::sun_ecliptic(t);
-    EXPECT_EQ(ecl.ecl_latitude, 0.0);
     EXPECT_NEAR(ecl.ecl_longitude / eb::sun_deg_to_rad, -179.74, 0.01);
 }
 
@@ -77,23 +82,24 @@ TEST(sun_ecliptic, negative_mean_anomaly_is_continuous) {
 
 TEST(ecliptic_to_equatorial, solstice_and_equinox_declinations) {
     const double deg = eb::sun_deg_to_rad;
+    const eb::sun_search s = eb::sun_search_at({2013, 6, 21}, 0.6, 2.3, 0.0, 9.0);
     const eb::equatorial_coords june =
-        eb::ecliptic_to_equatorial(eb::sun_ecliptic(eb::julian_centuries(2013, 6, 21, 5.0)));
+        eb::ecliptic_to_equatorial(s, eb::sun_ecliptic(eb::julian_centuries(2013, 6, 21, 5.0)));
     EXPECT_NEAR(june.declination / deg, 23.44, 0.01);
     const eb::equatorial_coords march =
-        eb::ecliptic_to_equatorial(eb::sun_ecliptic(eb::julian_centuries(2013, 3, 20, 11.0)));
+        eb::ecliptic_to_equatorial(s, eb::sun_ecliptic(eb::julian_centuries(2013, 3, 20, 11.0)));
     EXPECT_NEAR(march.declination / deg, 0.0, 0.05);
     EXPECT_NEAR(march.right_ascension / deg, 0.0, 0.1);
 }
 
 TEST(sun_altitude, poles_see_the_declination) {
     const double t = eb::julian_centuries(2013, 6, 1, 0.0);
-    const eb::equatorial_coords sun = eb::ecliptic_to_equatorial(eb::sun_ecliptic(t));
+    const eb::sun_search north = eb::sun_search_at({2013, 6, 1}, pi / 2, 0.3, 0.0, 9.0);
+    const eb::sun_search south = eb::sun_search_at({2013, 6, 1}, -pi / 2, 0.3, 0.0, 9.0);
+    const eb::equatorial_coords sun = eb::ecliptic_to_equatorial(north, eb::sun_ecliptic(t));
     for (double hour : {0.0, 5.5, 13.25}) {
-        const eb::sun_search north{{2013, 6, 1}, pi / 2, 0.3, 0.0, 9.0};
-        const eb::sun_search south{{2013, 6, 1}, -pi / 2, 0.3, 0.0, 9.0};
-        EXPECT_NEAR(eb::sun_altitude(north, t, 1.24, hour, sun), sun.declination, 1e-9);
-        EXPECT_NEAR(eb::sun_altitude(south, t, 1.24, hour, sun), -sun.declination, 1e-9);
+        EXPECT_NEAR(eb::sun_altitude(north, t, hour, sun), sun.declination, 1e-9);
+        EXPECT_NEAR(eb::sun_altitude(south, t, hour, sun), -sun.declination, 1e-9);
     }
 }
 
@@ -108,4 +114,66 @@ TEST(sun_ecliptic, far_and_non_finite_times_return) {
     for (double t : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
         EXPECT_TRUE(std::isnan(eb::sun_ecliptic(t).ecl_longitude)) << t;
     }
+}
+
+namespace {
+
+// The altitude as the model states it, everything evaluated at every hour:
+// the day count and Delta T from the date, the general ecliptic-to-
+// equatorial form with the sun's ecliptic latitude 0, and the sines and
+// cosines of the latitude and the obliquity.
+double plain_altitude_offset(eb::civil_date d, double lat, double lon, double target, double hour) {
+    const double t = eb::julian_centuries(d.year, d.month, d.day, hour);
+    const double lambda = eb::sun_ecliptic(t).ecl_longitude;
+    const double beta = 0.0;
+    const double sin_b = eb::sin_kernel(beta), cos_b = eb::cos_kernel(beta);
+    const double sin_l = eb::sin_kernel(lambda), cos_l = eb::cos_kernel(lambda);
+    const double sin_e = eb::sin_kernel(eb::sun_obliquity), cos_e = eb::cos_kernel(eb::sun_obliquity);
+    const double x = cos_b * cos_l;
+    const double y = -sin_b * sin_e + cos_b * cos_e * sin_l;
+    const double z = sin_b * cos_e + cos_b * sin_e * sin_l;
+    const double dec = eb::atan2_kernel(z, std::sqrt(x * x + y * y));
+    const double ra = eb::atan2_kernel(y, x);
+    const double delta_t = eb::delta_t_minutes(d.year);
+    const double t_ut = t - delta_t / 1440.0 / 36525.0;
+    double theta = 2400.0513 * t_ut + 6.69736 + hour;
+    theta = theta + 2400.0;
+    theta = theta - std::trunc(theta / 24.0) * 24.0;
+    const double ha = theta * 15.0 * eb::sun_deg_to_rad + lon - ra;
+    const double sin_d = eb::sin_kernel(dec), cos_d = eb::cos_kernel(dec);
+    const double sin_p = eb::sin_kernel(lat), cos_p = eb::cos_kernel(lat);
+    const double sin_h = eb::sin_kernel(ha), cos_h = eb::cos_kernel(ha);
+    const double a = -cos_d * sin_h;
+    const double b = sin_d * cos_p - cos_d * sin_p * cos_h;
+    const double c = sin_d * sin_p + cos_d * cos_p * cos_h;
+    return eb::atan2_kernel(c, std::sqrt(a * a + b * b)) - target;
+}
+
+}  // namespace
+
+// What the search record holds once (day count, Delta T, the sines and
+// cosines of the latitude and the obliquity, the zero ecliptic latitude
+// dropped) gives the bits of evaluating everything at every hour: dates
+// across the centuries and both equinoxes (declination through zero, of
+// both signs), latitudes of both signs, zero and the poles.
+TEST(altitude_offset, the_search_record_gives_the_bits_of_the_plain_evaluation) {
+    int compared = 0;
+    const eb::civil_date dates[] = {{2013, 3, 20}, {2013, 9, 23}, {1901, 1, 1}, {2100, 6, 21},
+                                    {1970, 12, 31}, {2024, 2, 29}, {2050, 13, 1}};
+    for (const eb::civil_date &d : dates) {
+        for (double lat : {0.0, -0.0, 0.61, -1.2, pi / 2, -pi / 2}) {
+            for (double lon : {-3.0, 0.0, 2.5}) {
+                const eb::sun_search s = eb::sun_search_at(d, lat, lon, -0.0157, 9.0);
+                for (double hour = -9.0; hour <= 16.0; hour += 0.37) {
+                    const double got = eb::altitude_offset(s, hour);
+                    const double want = plain_altitude_offset(d, lat, lon, -0.0157, hour);
+                    ++compared;
+                    ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+                        << std::setprecision(17) << d.year << "-" << d.month << "-" << d.day << " lat " << lat << " hour "
+                        << hour << ": got " << got << " want " << want;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 7 * 6 * 3 * 68);
 }

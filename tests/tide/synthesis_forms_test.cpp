@@ -1,7 +1,8 @@
 // The daily synthesis gives the same heights, bit for bit, with every form
 // of the cosine (and so the same as the plain minute-by-minute loop with the
 // scalar kernel), for a table of station-days: near and far years, both
-// hemispheres, longitudes of both signs, negative zeros and inputs with NaN.
+// hemispheres, longitudes of both signs, angles on multiples of 90 degrees,
+// negative zeros and inputs with NaN.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -50,6 +51,17 @@ std::vector<station_day> station_days() {
             ++k;
         }
     }
+    // Whole-degree phase lags at a whole-degree longitude: the angles of
+    // S1, S2 and S4 fall on multiples of 90 degrees at whole minutes, where
+    // the vector forms take their remainder branch.
+    station_day whole{};
+    whole.date = {1987, 6, 12};
+    whole.station = {-47.0f, -7.0f, -113.0f, 0.0f, 50.0f, 0.0f, 0.0f};
+    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+        whole.amplitudes[i] = 1.0f / static_cast<float>(1 + (i + 1) % 20);
+        whole.phase_lags[i] = static_cast<float>((i * 137 + 29) % 360);
+    }
+    days.push_back(whole);
     // Negative zeros in the inputs.
     days.push_back(days[2]);
     days.back().station.mean_level = -0.0f;
