@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/abs_double.h"
 #include "common/int32_ops.h"
 #include "math/cosine.h"
 #include "math/sine.h"
@@ -80,7 +81,7 @@ double refine_crossing(const sun_search &search, bracket_point lower, bracket_po
         ++*steps;
         x = (0.0 - f1) / (f2 - f1) * (x2 - x1) + x1;
         const double fx = altitude_offset(search, x);
-        if (std::fabs(fx) < refine_tolerance) {
+        if (abs_double(fx) < refine_tolerance) {
             return x;
         }
         if (f2 * fx > 0.0) {

@@ -8,6 +8,7 @@
 // radians.
 #include <cmath>
 
+#include "common/abs_double.h"
 #include "common/int32_ops.h"
 #include "math/arctangent.h"
 #include "math/cosine.h"
@@ -89,7 +90,7 @@ ecliptic_coords sun_ecliptic(double t) {
     double ecc = m;
     for (int step = 0; step < kepler_step_limit; ++step) {
         const double next = sin_kernel(ecc) * e + m;
-        if (!(std::fabs(ecc - next) > 0.0001)) {
+        if (!(abs_double(ecc - next) > 0.0001)) {
             break;
         }
         ecc = next;

@@ -2,15 +2,19 @@
 # of it may refer to the platform's trigonometric functions, and the linked
 # library may neither import them nor carry a copy of them.  In a Windows
 # DLL, which carries its runtime, the code is also searched for x87
-# instructions: only the runtime's reset of the x87 unit is allowed, and in
-# a 32-bit one (X87=32) the moves through st(0) that its calling convention
-# makes for a double or float result; a 64-bit one (X87=64) returns them in
-# xmm0 and may hold no such move.
+# instructions: only the runtime's reset of the x87 unit is allowed.
+#
+# The 32-bit DLL's objects (X87=32) are compiled without x87 (-mno-80387),
+# so they return a double in EDX:EAX or XMM0, where a function compiled
+# with the usual convention returns it in st(0).  So they may call nothing
+# outside the module but the functions listed in foreign_allowed, none of
+# which returns a floating-point value.
 #
 #   cmake -DNM=nm -DOBJECTS="a.o|b.o" -DLIBRARY=libebbon.so
 #         [-DOBJDUMP=objdump -DX87=32|64] -P no_platform_math.cmake
 #
-# OBJECTS is the module's object files joined by "|".
+# OBJECTS is the module's object files (those the library is linked from)
+# joined by "|".
 
 # sin, cos, tan, their inverses and hyperbolic forms, atan2, sincos, with
 # the f and l variants and the library's internal forms (__sin_fma,
@@ -45,10 +49,22 @@ list(LENGTH objects object_count)
 if(object_count LESS 10)
   message(FATAL_ERROR "expected the module's objects, got: ${OBJECTS}")
 endif()
+# The stack probe of large frames and memmove, with the leading underscore
+# of 32-bit Windows; the module's own symbols are in namespace eb (_ZN2eb).
+set(foreign_allowed "^_+(chkstk_ms|memmove|memcpy|memset)$")
 foreach(object IN LISTS objects)
   nm_lines(lines --undefined-only ${object})
   get_filename_component(name ${object} NAME)
   check_symbols("${name} refers to" ${lines})
+  if(X87 EQUAL 32)
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      string(REGEX REPLACE "^.* " "" symbol "${line}")
+      if(symbol AND NOT symbol MATCHES "^__ZN2eb" AND NOT symbol MATCHES "${foreign_allowed}")
+        list(APPEND failures "${name} calls ${symbol}, outside the module, in the DLL's convention")
+      endif()
+    endforeach()
+  endif()
 endforeach()
 
 # The library: what it imports, and for a static runtime what it holds.
@@ -68,7 +84,6 @@ if(X87)
   string(REPLACE ";" "," text "${text}")
   string(REPLACE "\n" ";" text "${text}")
   set(function "")
-  set(moves 0)
   set(resets 0)
   foreach(line IN LISTS text)
     if(line MATCHES "^[0-9a-f]+ <(.*)>:$")
@@ -76,11 +91,7 @@ if(X87)
     elseif(line MATCHES "^ *[0-9a-f]+:\t(f[a-z0-9]*)")
       # Every x87 mnemonic begins with f; no SSE or integer one does.
       set(mnemonic "${CMAKE_MATCH_1}")
-      if(X87 EQUAL 32 AND mnemonic MATCHES "^(fld[sl]|fstp?[sl]|fabs)$")
-        # A float or double loaded into st(0) or stored from it, exactly,
-        # or its sign cleared: the result convention of 32-bit x86.
-        math(EXPR moves "${moves} + 1")
-      elseif(mnemonic STREQUAL "fninit" AND function MATCHES "^__?fpreset$")
+      if(mnemonic STREQUAL "fninit" AND function MATCHES "^__?fpreset$")
         # The runtime's _fpreset, which its TLS callback runs for each new
         # thread of the host: no code of the module calls it.
         math(EXPR resets "${resets} + 1")
@@ -89,7 +100,7 @@ if(X87)
       endif()
     endif()
   endforeach()
-  message(STATUS "x87: ${moves} result moves (fld, fst, fstp, fabs), ${resets} fninit in _fpreset, nothing else")
+  message(STATUS "x87: ${resets} fninit in _fpreset, nothing else")
 endif()
 
 if(failures)
