@@ -62,7 +62,7 @@
  *   of instruction set made once when it is loaded, and takes no lock.  Any
  *   number of calls may run at the same time, from any threads (each with
  *   its own output blocks), and each gives the bits it gives alone.  A
- *   call uses up to about 32 KB of its thread's stack.
+ *   call uses up to about 36 KB of its thread's stack.
  *
  * Malformed input
  *   Nothing is validated and nothing is reported, but every input gives a
