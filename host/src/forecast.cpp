@@ -8,8 +8,6 @@
 namespace ebbon_cli {
 namespace {
 
-constexpr std::int64_t module_zone_minutes = 9 * 60;
-
 // The module's minutes of a sun time (minutes + seconds / 60, single
 // precision) as whole seconds, as printed.
 std::int64_t event_seconds(float minutes) { return std::lround(double(minutes) * 60.0); }

@@ -22,6 +22,9 @@ namespace ebbon_cli {
 // A sun event that does not occur on the module's day.
 inline constexpr float no_sun_event = -1440.0f;
 
+// The module's days are days of zone time UTC+9: minutes east of UTC.
+inline constexpr std::int64_t module_zone_minutes = 9 * 60;
+
 struct TideEvent {
     int minute;  // minute of the local day (an index, not a clock time)
     TideKind kind;

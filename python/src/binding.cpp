@@ -34,8 +34,6 @@ using namespace ebbon_cli;
 
 namespace {
 
-constexpr std::int64_t module_zone_minutes = 9 * 60;
-
 // Text of the harmonics files as a str: UTF-8 where it is, else Latin-1,
 // the files' own encoding (a name with "½" in it).
 py::str text(const std::string& s) {
