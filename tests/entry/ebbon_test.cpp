@@ -7,7 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "dll_hosts/golden_days.h"
 #include "ebbon.h"
+#include "entry/entry.h"
 #include "forms/forms.h"
 #include "sun/sun.h"
 #include "support/module_test.h"
@@ -100,29 +102,34 @@ TEST(ebbon, repeated_call_is_bit_identical) {
     EXPECT_TRUE(same_outputs(again, first));
 }
 
-// The export is its stages on its own records: the constants widened, the
-// day's equilibrium arguments, the synthesis, and the sun search give its
-// bits.
-TEST(ebbon, is_the_stages_on_its_own_records) {
-    full_day d;
-    d.run();
-    eb::tide_day tide;
-    for (int i = 0; i < eb::constituent_count; ++i) {
-        tide.amplitude[i] = static_cast<double>(d.amplitudes[i]);
-        tide.phase_lag[i] = static_cast<double>(d.phase_lags[i]);
+// The routines a host may call beside the export (the day count, the day's
+// equilibrium arguments, the synthesis and the sun search), given each
+// golden day's inputs, give its golden bits.  The position reaches them as
+// degrees + minutes / 60, the widening the header states.
+TEST(ebbon, its_routines_give_the_golden_bits) {
+    for (int i = 0; i < golden_day_count; ++i) {
+        const golden_day &g = golden_days[i];
+        ebbon_date date;
+        ebbon_station station;
+        float amplitudes[EBBON_CONSTITUENTS], phase_lags[EBBON_CONSTITUENTS];
+        golden_day_inputs(&g, &date, &station, amplitudes, phase_lags);
+        eb::tide_day tide;
+        for (int c = 0; c < eb::constituent_count; ++c) {
+            tide.amplitude[c] = static_cast<double>(amplitudes[c]);
+            tide.phase_lag[c] = static_cast<double>(phase_lags[c]);
+        }
+        const double latitude = static_cast<double>(station.lat_deg) + static_cast<double>(station.lat_min) / 60.0;
+        const double longitude = static_cast<double>(station.lon_deg) + static_cast<double>(station.lon_min) / 60.0;
+        tide.station_longitude = longitude;
+        const int32_t day_number = eb::day_of_year(date.year, date.month, date.day);
+        eb::equilibrium_arguments(tide, &date.year, &day_number);
+        float heights[EBBON_MINUTES];
+        eb::synthesize_heights(tide, static_cast<double>(station.mean_level), heights);
+        eb::sun_day sun;
+        eb::sun_times(sun, &date.year, &date.month, &date.day, &latitude, &longitude, &station.sunrise,
+                      &station.sunset);
+        EXPECT_EQ(golden_day_differences(&g, &station, heights, 4), 0) << "case " << g.number << ": " << g.note;
     }
-    tide.station_longitude = 135.0;
-    const int32_t day_number = 60;
-    eb::equilibrium_arguments(tide, &d.date.year, &day_number);
-    float heights[EBBON_MINUTES];
-    eb::synthesize_heights(tide, 150.0, heights);
-    for (int m = 0; m < EBBON_MINUTES; ++m) ASSERT_EQ(float_bits(heights[m]), float_bits(d.heights[m])) << m;
-    eb::sun_day sun;
-    float rise, set;
-    const double lat = 35.5, lon = 135.0;
-    eb::sun_times(sun, &d.date.year, &d.date.month, &d.date.day, &lat, &lon, &rise, &set);
-    EXPECT_EQ(float_bits(rise), float_bits(d.station.sunrise));
-    EXPECT_EQ(float_bits(set), float_bits(d.station.sunset));
 }
 
 TEST(ebbon, sun_fields) {

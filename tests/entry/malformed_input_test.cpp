@@ -102,7 +102,7 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
 }
 
 bool sun_field_valid(float minutes) {
-    return minutes == -1440.0f || (minutes >= 0.0f && minutes <= 1440.0f);
+    return minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f);
 }
 
 }  // namespace
@@ -203,16 +203,23 @@ TEST(malformed_input, out_of_range_conversion_gives_int32_min) {
     EXPECT_EQ(got, want) << std::hexfloat << got << " want " << want;
 }
 
+// One not-a-number constant spoils every height, even one of a constituent
+// whose amplitude is 0; the sun times are those of the finite day.
 TEST(malformed_input, nan_amplitude_phase_lag_or_mean_level_makes_every_height_nan) {
     const outcome finite = predict({2024, 3, 1}, osaka_bay);
-    struct { const char *label; int index; bool lag; float value; } cases[] = {
-        {"NaN amplitude of Mm", 2, false, nan_f},
-        {"NaN phase lag of S2", 35, true, nan_f},
-        {"infinite phase lag of K1", 16, true, inf_f},
-        {"NaN mean level", -1, false, nan_f},
+    struct { const char *label; harmonics (*base)(); int index; bool lag; float value; } cases[] = {
+        {"NaN amplitude of Mm", full_set, 2, false, nan_f},
+        {"NaN amplitude of M2", full_set, 30, false, nan_f},
+        {"NaN amplitude of S2, the only constituent", s2_alone, 35, false, nan_f},
+        {"NaN phase lag of S2", full_set, 35, true, nan_f},
+        {"infinite phase lag of K1", full_set, 16, true, inf_f},
+        {"NaN phase lag of Sa, amplitude 0", s2_alone, 0, true, nan_f},
+        {"NaN phase lag of Q1, amplitude 0", s2_alone, 7, true, nan_f},
+        {"NaN mean level", full_set, -1, false, nan_f},
+        {"NaN mean level, S2 alone", s2_alone, -1, false, nan_f},
     };
     for (const auto &c : cases) {
-        harmonics h = full_set();
+        harmonics h = c.base();
         ebbon_station station = osaka_bay;
         if (c.index < 0) {
             station.mean_level = c.value;
@@ -223,11 +230,6 @@ TEST(malformed_input, nan_amplitude_phase_lag_or_mean_level_makes_every_height_n
         for (int m = 0; m < 1440; ++m) ASSERT_TRUE(std::isnan(o.heights[m])) << c.label << " " << m;
         EXPECT_TRUE(same_sun(o, finite)) << c.label;
     }
-    // Even a constituent whose amplitude is 0 spreads a NaN phase lag.
-    harmonics h = s2_alone();
-    h.phase_lags[0] = nan_f;
-    const outcome o = predict({2024, 3, 1}, osaka_bay, h);
-    for (int m = 0; m < 1440; ++m) ASSERT_TRUE(std::isnan(o.heights[m])) << "Sa lag NaN " << m;
 }
 
 // An infinite amplitude gives infinite heights with the sign of the cosine:

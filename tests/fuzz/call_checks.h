@@ -17,7 +17,7 @@
 namespace ebbon_fuzz {
 
 inline bool sun_field_valid(float minutes) {
-    return minutes == -1440.0f || (minutes >= 0.0f && minutes <= 1440.0f);
+    return minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f);
 }
 
 // Calls the export twice on one input, each time into outputs filled

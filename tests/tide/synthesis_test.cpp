@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "ebbon.h"
 #include "tide/tide.h"
@@ -64,27 +63,6 @@ TEST(synthesis, longitude_zero_drops_the_longitude_term) {
     const eb::tide_day day = equilibrium_day(0.0);
     EXPECT_EQ(day.phase_arg[eb::idx_s2], -9.0 * 30.0);
     EXPECT_EQ(day.phase_arg[eb::idx_s1], 180.0 - 9.0 * 15.0);
-}
-
-// One not-a-number constant spoils every height, even with amplitude 0.
-TEST(synthesis, not_a_number_spreads_to_every_height) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct { const char *label; int amp_index; int lag_index; bool mean; } cases[] = {
-        {"nan amplitude", 30, -1, false},
-        {"nan phase lag of a zero amplitude", -1, 7, false},
-        {"nan mean level", -1, -1, true},
-    };
-    for (const auto &c : cases) {
-        day_setup d;
-        d.amplitudes[eb::idx_m2] = 50.0f;
-        if (c.amp_index >= 0) d.amplitudes[c.amp_index] = nan;
-        if (c.lag_index >= 0) d.phase_lags[c.lag_index] = nan;
-        if (c.mean) d.station.mean_level = nan;
-        d.run();
-        for (int m = 0; m < 1440; ++m) {
-            ASSERT_TRUE(std::isnan(d.heights[m])) << c.label << " minute " << m;
-        }
-    }
 }
 
 TEST(synthesis, phase_arguments_are_not_reduced) {
