@@ -88,7 +88,7 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
 
 Zone display_zone(const StationOptions& o, const Station& st) {
     try {
-        return Zone::parse(!o.zone.empty() ? o.zone : !st.zone.empty() ? st.zone : "+09:00");
+        return Zone::parse(!o.zone.empty() ? o.zone : !st.zone.empty() ? st.zone : offset_text(EBBON_ZONE_MINUTES));
     } catch (const ZoneError& e) {
         throw UsageError(e.what());
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sun/sun.h"
+#include "ebbon_core.h"
 
 namespace ebbon_cli {
 namespace {
@@ -63,7 +63,7 @@ std::vector<float> Forecast::curve(std::int64_t from, long count) {
     if (!reference_) {
         // A module day's run of minutes at a time.
         for (long m = 0; m < count;) {
-            const std::int64_t t = from + m + module_zone_minutes;
+            const std::int64_t t = from + m + EBBON_ZONE_MINUTES;
             const std::int64_t d = floor_div(t, EBBON_MINUTES);
             const long first = long(t - d * EBBON_MINUTES);
             const long n = std::min(count - m, long(EBBON_MINUTES) - first);
@@ -130,13 +130,13 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
     const std::int64_t from = span.start * 60, to = (span.start + span.minutes) * 60;
     std::vector<SunEvent> events;
     // The module days that overlap the local day.
-    const long first = long(floor_div(span.start + module_zone_minutes, EBBON_MINUTES));
-    const long last = long(floor_div(span.start + span.minutes - 1 + module_zone_minutes, EBBON_MINUTES));
+    const long first = long(floor_div(span.start + EBBON_ZONE_MINUTES, EBBON_MINUTES));
+    const long last = long(floor_div(span.start + span.minutes - 1 + EBBON_ZONE_MINUTES, EBBON_MINUTES));
     for (long d = first; d <= last; ++d) {
         const Raw& r = raw(d);
-        const std::int64_t midnight = (std::int64_t(d) * EBBON_MINUTES - module_zone_minutes) * 60;
+        const std::int64_t midnight = (std::int64_t(d) * EBBON_MINUTES - EBBON_ZONE_MINUTES) * 60;
         for (const auto& [minutes, kind] : {std::pair{r.sunrise, SunKind::sunrise}, std::pair{r.sunset, SunKind::sunset}}) {
-            if (!(minutes >= 0)) continue;
+            if (minutes == EBBON_NO_EVENT) continue;
             const std::int64_t at = midnight + event_seconds(minutes);
             if (at >= from && at < to) events.push_back({at, kind});
         }
@@ -144,16 +144,15 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
     // A module day reports the later of two events of a kind.  The earlier
     // one, where it falls in this local day, is found by the module's own
     // search over the local day (from local midnight, at its offset).
-    const double zone_hours = span.spans.front().offset_minutes / 60.0;
-    const eb::rise_set_fractions f = eb::rise_set(eb::make_sun_search(
-        eb::civil_date{date.year, date.month, date.day}, station_.latitude(), station_.longitude(),
-        eb::sunrise_altitude_deg, zone_hours));
+    const ebbon_date local{date.year, date.month, date.day};
+    float sunrise = 0, sunset = 0;
+    ebbon_core::sun_times_at(&local, station_.latitude(), station_.longitude(), span.spans.front().offset_minutes,
+                             &sunrise, &sunset);
     const std::int64_t local_midnight = std::int64_t(days_from_civil(date)) * 86400 -
                                         std::int64_t(span.spans.front().offset_minutes) * 60;
-    for (const auto& [fraction, event_kind] : {std::pair{f.rise, SunKind::sunrise}, std::pair{f.set, SunKind::sunset}}) {
+    for (const auto& [minutes, event_kind] : {std::pair{sunrise, SunKind::sunrise}, std::pair{sunset, SunKind::sunset}}) {
         const SunKind kind = event_kind;  // a plain variable, for the lambda below
-        if (fraction < 0) continue;
-        const float minutes = eb::clock_minutes(eb::day_fraction_clock(fraction));
+        if (minutes == EBBON_NO_EVENT) continue;
         const std::int64_t at = local_midnight + event_seconds(minutes);
         if (at < from || at >= to) continue;
         const bool reported = std::any_of(events.begin(), events.end(), [&](const SunEvent& e) {

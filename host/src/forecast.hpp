@@ -19,11 +19,8 @@
 
 namespace ebbon_cli {
 
-// A sun event that does not occur on the module's day.
-inline constexpr float no_sun_event = -1440.0f;
-
-// The module's days are days of zone time UTC+9: minutes east of UTC.
-inline constexpr std::int64_t module_zone_minutes = 9 * 60;
+// The module's days are days of zone time UTC+9, EBBON_ZONE_MINUTES east of
+// UTC; a sun event that does not occur on a module day is EBBON_NO_EVENT.
 
 struct TideEvent {
     int minute;  // minute of the local day (an index, not a clock time)
@@ -90,8 +87,8 @@ SunAllDay sun_all_day(double latitude, CivilDate date);
 // module's at the offset station's own position.
 class Forecast {
 public:
-    // Days in zone time UTC+9 unless a zone is given.
-    explicit Forecast(Station station, Zone zone = Zone::parse("+09:00"));
+    // Days in the module's zone (UTC+9) unless a zone is given.
+    explicit Forecast(Station station, Zone zone = Zone::parse(offset_text(EBBON_ZONE_MINUTES)));
     Day day(CivilDate date);
 
     // The sun events of a local day in the forecast's zone, in time order
