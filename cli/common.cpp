@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
-#include "forecast.hpp"
-#include "lookup.hpp"
-#include "plot.hpp"
-#include "text.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/lookup.hpp"
+#include "ebbon_host/plot.hpp"
+#include "ebbon_host/text.hpp"
 
 namespace ebbon_cli {
 

@@ -22,15 +22,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "civil_date.hpp"
-#include "forecast.hpp"
-#include "harmonics.hpp"
-#include "lookup.hpp"
-#include "station.hpp"
-#include "zone.hpp"
+#include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/harmonics.hpp"
+#include "ebbon_host/lookup.hpp"
+#include "ebbon_host/station.hpp"
+#include "ebbon_host/zone.hpp"
 
 namespace py = pybind11;
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 
