@@ -9,8 +9,8 @@
 #include "commands.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/lookup.hpp"
-#include "ebbon_host/plot.hpp"
 #include "ebbon_host/text.hpp"
+#include "ebbon_host/write_file.hpp"
 
 namespace ebbon_cli {
 

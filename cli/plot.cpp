@@ -6,6 +6,7 @@
 #include "commands.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/plot.hpp"
+#include "ebbon_host/write_file.hpp"
 
 namespace ebbon_cli {
 namespace {

@@ -13,6 +13,7 @@
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/plot.hpp"
 #include "ebbon_host/station.hpp"
+#include "ebbon_host/write_file.hpp"
 #include "ebbon_host/zone.hpp"
 
 using namespace ebbon_host;
