@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ebbon_host/civil_date.hpp"
 #include "ebbon.h"
+#include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/extremes.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/zone.hpp"
