@@ -16,12 +16,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include "civil_date.hpp"
-#include "report.hpp"
-#include "station.hpp"
-#include "zone.hpp"
+#include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/report.hpp"
+#include "ebbon_host/station.hpp"
+#include "ebbon_host/zone.hpp"
 
 namespace ebbon_cli {
+
+// The commands are written in terms of the host library.
+using namespace ebbon_host;
 
 void setup_day(CLI::App& app);
 void setup_range(CLI::App& app);

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
-#include "forecast.hpp"
-#include "lookup.hpp"
-#include "plot.hpp"
-#include "text.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/lookup.hpp"
+#include "ebbon_host/text.hpp"
+#include "ebbon_host/write_file.hpp"
 
 namespace ebbon_cli {
 
@@ -88,7 +88,7 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
 
 Zone display_zone(const StationOptions& o, const Station& st) {
     try {
-        return Zone::parse(!o.zone.empty() ? o.zone : !st.zone.empty() ? st.zone : "+09:00");
+        return Zone::parse(!o.zone.empty() ? o.zone : !st.zone.empty() ? st.zone : offset_text(EBBON_ZONE_MINUTES));
     } catch (const ZoneError& e) {
         throw UsageError(e.what());
     }

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "commands.hpp"
-#include "forecast.hpp"
+#include "ebbon_host/forecast.hpp"
 
 namespace ebbon_cli {
 namespace {

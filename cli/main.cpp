@@ -13,8 +13,8 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.hpp"
-#include "lookup.hpp"
-#include "text.hpp"
+#include "ebbon_host/lookup.hpp"
+#include "ebbon_host/text.hpp"
 
 #ifndef EBBON_VERSION
 #define EBBON_VERSION "unknown"

@@ -4,8 +4,9 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
-#include "forecast.hpp"
-#include "plot.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/plot.hpp"
+#include "ebbon_host/write_file.hpp"
 
 namespace ebbon_cli {
 namespace {

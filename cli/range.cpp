@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
-#include "forecast.hpp"
+#include "ebbon_host/forecast.hpp"
 
 namespace ebbon_cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
-#include "lookup.hpp"
+#include "ebbon_host/lookup.hpp"
 
 namespace ebbon_cli {
 namespace {

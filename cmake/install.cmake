@@ -17,17 +17,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/ebbon.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The command-line host `ebbon`, where it is built (not in the cross
-# build), to bin/; its run path finds the library in the installed libdir.
+# build), to bin/.  It holds the module itself (ebbon_core), so it needs
+# neither the installed library nor a run path to it.
 if(TARGET ebbon_cli)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(_ebbon_cli_rpath "${CMAKE_INSTALL_LIBDIR}")
-  else()
-    file(RELATIVE_PATH _ebbon_cli_rpath
-      "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}"
-      "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
-    set(_ebbon_cli_rpath "\$ORIGIN/${_ebbon_cli_rpath}")
-  endif()
-  set_target_properties(ebbon_cli PROPERTIES INSTALL_RPATH "${_ebbon_cli_rpath}")
   install(TARGETS ebbon_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

@@ -15,7 +15,8 @@
  * The zone
  *   Every time here is zone time UTC+9, fixed: the local day runs from
  *   00:00 UTC+9 to 23:59 UTC+9, whatever the station's longitude, and there
- *   is no daylight saving time.
+ *   is no daylight saving time.  EBBON_ZONE_MINUTES below is that offset,
+ *   540 minutes east of UTC.
  *
  * Layout of the blocks (the platform's byte order; little-endian on the
  * 32-bit Windows target):
@@ -45,8 +46,8 @@
  *
  * The -1440 marker
  *   A sunrise or a sunset that does not happen on that local day (midnight
- *   sun, polar night) is written as -1440.0, which no time of the day can
- *   be.  It is the only signal the module gives.
+ *   sun, polar night) is written as -1440.0 (EBBON_NO_EVENT below), which
+ *   no time of the day can be.  It is the only signal the module gives.
  *
  * What is read and what is written
  *   date, amplitudes, phase_lags and the first five station fields are only
@@ -116,8 +117,10 @@ typedef struct ebbon_station {
     float lon_min;     /* read: longitude, minutes of arc, sign of lon_deg */
     float mean_level;  /* read: mean water level Z0, height unit, added to
                           every height */
-    float sunrise;     /* written: minutes after 00:00 UTC+9, or -1440 */
-    float sunset;      /* written: minutes after 00:00 UTC+9, or -1440 */
+    float sunrise;     /* written: minutes after 00:00 UTC+9, or -1440
+                          (EBBON_NO_EVENT) */
+    float sunset;      /* written: minutes after 00:00 UTC+9, or -1440
+                          (EBBON_NO_EVENT) */
 } ebbon_station;
 
 /* Layout checks at compile time.  Each typedef declares an array whose size
@@ -135,12 +138,22 @@ typedef char ebbon_check_station_sunset[offsetof(ebbon_station, sunset) == 24 ? 
 #define EBBON_CONSTITUENTS 60
 #define EBBON_MINUTES 1440
 
+/* The module's zone: minutes from UTC east to zone time UTC+9 (local clock
+ * minus UTC).  The local day of a date starts at 00:00 UTC of that date
+ * minus this many minutes. */
+#define EBBON_ZONE_MINUTES 540
+
+/* The sunrise or sunset written for an event that does not happen on the
+ * local day: -1440.0, a float, minutes. */
+#define EBBON_NO_EVENT (-1440.0f)
+
 /*
  * ebbon - predict one local day (UTC+9) at one station.
  *
  *   date        read     the civil date of the local day
  *   station     read     lat_deg, lat_min, lon_deg, lon_min, mean_level
- *               written  sunrise, sunset (minutes after midnight, or -1440)
+ *               written  sunrise, sunset (minutes after midnight, or
+ *                        EBBON_NO_EVENT)
  *   amplitudes  read     60 amplitudes H, in constituent order, height unit
  *   phase_lags  read     60 phase lags kappa, degrees, in constituent order,
  *                        referred to the station meridian and to UTC+9

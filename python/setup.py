@@ -1,5 +1,5 @@
-"""Builds the extension ebbon._ebbon with the project's CMake and puts it,
-with the module's shared library beside it, into the package.
+"""Builds the extension ebbon._ebbon with the project's CMake and puts it
+into the package; the extension holds the module itself.
 
     /usr/bin/python3 -m pip install --no-build-isolation ./python
 
@@ -43,7 +43,7 @@ class CMakeBuild(build_ext):
         built = os.path.join(build, "python", "ebbon")
         target = os.path.dirname(os.path.abspath(self.get_ext_fullpath(ext.name)))
         os.makedirs(target, exist_ok=True)
-        for path in glob.glob(os.path.join(built, "_ebbon*.so")) + glob.glob(os.path.join(built, "libebbon.so.*")):
+        for path in glob.glob(os.path.join(built, "_ebbon*.so")):
             shutil.copy2(path, target)
 
 

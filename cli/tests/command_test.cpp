@@ -15,12 +15,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "forecast.hpp"
-#include "report.hpp"
-#include "station.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/report.hpp"
+#include "ebbon_host/station.hpp"
 #include "tcd_fixture.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include <tcd.h>
 
-#include "conversion.hpp"
-#include "harmonics.hpp"
-#include "report.hpp"
+#include "ebbon_host/conversion.hpp"
+#include "ebbon_host/harmonics.hpp"
+#include "ebbon_host/report.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "civil_date.hpp"
+#include "ebbon_host/civil_date.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 TEST(CivilDate, ParsesOnlyRealCalendarDays) {
     struct Case {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "extremes.hpp"
+#include "ebbon_host/extremes.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 

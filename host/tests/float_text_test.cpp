@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "float_text.hpp"
+#include "ebbon_host/float_text.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "constituents.hpp"
-#include "forecast.hpp"
-#include "report.hpp"
-#include "station.hpp"
+#include "ebbon_host/constituents.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/report.hpp"
+#include "ebbon_host/station.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <fmt/format.h>
 #include <tcd.h>
 
-#include "civil_date.hpp"
-#include "constituents.hpp"
-#include "conversion.hpp"
-#include "forecast.hpp"
+#include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/constituents.hpp"
+#include "ebbon_host/conversion.hpp"
+#include "ebbon_host/forecast.hpp"
 #include "ebbon.h"
-#include "harmonics.hpp"
-#include "zone.hpp"
+#include "ebbon_host/harmonics.hpp"
+#include "ebbon_host/zone.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(InstalledFile, EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument) 
     const int start = get_tide_db_header().start_year;
 
     std::array<int, EBBON_CONSTITUENTS> rows{};
-    const int m1 = *ebbon_cli::find_constituent("M1");
+    const int m1 = *ebbon_host::find_constituent("M1");
     for (const FileConstituentName& row : file_constituent_names()) {
         ++rows[row.index];
         const std::string file_name(row.file_name);
@@ -149,7 +149,7 @@ TEST_F(InstalledFile, EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument) 
 
     // The stand-in: 2MK3 has MO3's speed and argument, and a node factor
     // at most 10 % away.
-    const Agreement mk3 = agreement("2MK3", *ebbon_cli::find_constituent("MO3"), start);
+    const Agreement mk3 = agreement("2MK3", *ebbon_host::find_constituent("MO3"), start);
     EXPECT_LT(std::fabs(mk3.speed_difference), 1e-5);
     EXPECT_LT(mk3.worst, 5.0) << mk3.worst;
     EXPECT_LT(mk3.node_ratio, 1.15) << mk3.node_ratio;
@@ -158,7 +158,7 @@ TEST_F(InstalledFile, EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument) 
     // and M1C (the module's speed, but a node factor a third of the
     // module's).
     for (const auto& [file_name, symbol] : {std::pair{"KJ2", "KJ2"}, std::pair{"OQ2", "OQ2"}, std::pair{"M1C", "M1"}}) {
-        const Agreement a = agreement(file_name, *ebbon_cli::find_constituent(symbol), start);
+        const Agreement a = agreement(file_name, *ebbon_host::find_constituent(symbol), start);
         EXPECT_TRUE(a.median > 45 || a.node_ratio > 2)
             << file_name << ": argument " << a.median << " degrees off (median), node factors " << a.node_ratio
             << " apart";
@@ -179,7 +179,7 @@ TEST_F(InstalledFile, TheM1CorrectionIsTheMeasuredDifferenceOfTheTwoModels) {
     std::complex<double> sum = 0;
     int n = 0;
     for (int year = 1970; year <= 2070; ++year, ++n)
-        sum += module_phase(*ebbon_cli::find_constituent("M1"), year, 7, 2).at_midnight_utc /
+        sum += module_phase(*ebbon_host::find_constituent("M1"), year, 7, 2).at_midnight_utc /
                file_phase(c, year, 7, 2, start);
     close_tide_db();
     sum /= double(n);

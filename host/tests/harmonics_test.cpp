@@ -12,14 +12,14 @@
 
 #include <fmt/format.h>
 
-#include "constituents.hpp"
-#include "conversion.hpp"
-#include "forecast.hpp"
-#include "harmonics.hpp"
-#include "lookup.hpp"
+#include "ebbon_host/constituents.hpp"
+#include "ebbon_host/conversion.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/harmonics.hpp"
+#include "ebbon_host/lookup.hpp"
 #include "tcd_fixture.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 namespace fs = std::filesystem;
 
 namespace {

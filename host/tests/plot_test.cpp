@@ -10,12 +10,13 @@
 
 #include <unistd.h>
 
-#include "forecast.hpp"
-#include "plot.hpp"
-#include "station.hpp"
-#include "zone.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/plot.hpp"
+#include "ebbon_host/station.hpp"
+#include "ebbon_host/write_file.hpp"
+#include "ebbon_host/zone.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 namespace fs = std::filesystem;
 
 namespace {

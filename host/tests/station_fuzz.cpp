@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "station.hpp"
+#include "ebbon_host/station.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "constituents.hpp"
-#include "station.hpp"
+#include "ebbon_host/constituents.hpp"
+#include "ebbon_host/station.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 

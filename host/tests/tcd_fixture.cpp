@@ -7,7 +7,7 @@
 
 #include <tcd.h>
 
-namespace ebbon_cli::testing_fixture {
+namespace ebbon_host::testing_fixture {
 namespace {
 
 struct Constituent {
@@ -127,4 +127,4 @@ void write_fixture(const std::string& path) {
     close_tide_db();
 }
 
-}  // namespace ebbon_cli::testing_fixture
+}  // namespace ebbon_host::testing_fixture

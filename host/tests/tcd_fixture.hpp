@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ebbon_cli::testing_fixture {
+namespace ebbon_host::testing_fixture {
 
 // Writes the file to `path`.  Its stations, in record order:
 //   0  T100  Alpha Harbor, Testland        reference, feet, meridian +00:00
@@ -18,4 +18,4 @@ namespace ebbon_cli::testing_fixture {
 // above Mean Lower Low Water; 40.5° N, 70.25° W; zone America/New_York.
 void write_fixture(const std::string& path);
 
-}  // namespace ebbon_cli::testing_fixture
+}  // namespace ebbon_host::testing_fixture

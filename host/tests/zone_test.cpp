@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "zone.hpp"
+#include "ebbon_host/zone.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 TEST(Zone, NamesOffsetsAndUtcAreRead) {
     EXPECT_EQ(Zone::parse("UTC").at(0).offset_minutes, 0);

@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "float_text.hpp"
+#include "ebbon_host/float_text.hpp"
 
 namespace {
 
@@ -36,8 +36,8 @@ char* nlohmann_form(char* p, float x) {
 
 int main(int argc, char** argv) {
     const unsigned threads = argc > 1 ? unsigned(std::atoi(argv[1])) : 6;
-    const Form forms[] = {{"csv_float / fmt", ebbon_cli::csv_float, fmt_form},
-                          {"json_float / nlohmann", ebbon_cli::json_float, nlohmann_form}};
+    const Form forms[] = {{"csv_float / fmt", ebbon_host::csv_float, fmt_form},
+                          {"json_float / nlohmann", ebbon_host::json_float, nlohmann_form}};
     int status = 0;
     for (const Form& form : forms) {
         std::atomic<std::uint64_t> differ{0};

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "civil_date.hpp"
-#include "conversion.hpp"
-#include "forecast.hpp"
-#include "harmonics.hpp"
+#include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/conversion.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/harmonics.hpp"
 
-using namespace ebbon_cli;
+using namespace ebbon_host;
 namespace fs = std::filesystem;
 
 namespace {

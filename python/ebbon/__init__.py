@@ -78,7 +78,7 @@ def stations(text=None, near=None):
 
 
 def _zone(station, zone):
-    zone = zone if zone is not None else station.zone or "+09:00"
+    zone = zone if zone is not None else station.zone or _ebbon.module_zone
     _ebbon.check_zone(zone)
     return zone
 

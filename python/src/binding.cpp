@@ -22,15 +22,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "civil_date.hpp"
-#include "forecast.hpp"
-#include "harmonics.hpp"
-#include "lookup.hpp"
-#include "station.hpp"
-#include "zone.hpp"
+#include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/forecast.hpp"
+#include "ebbon_host/harmonics.hpp"
+#include "ebbon_host/lookup.hpp"
+#include "ebbon_host/station.hpp"
+#include "ebbon_host/zone.hpp"
 
 namespace py = pybind11;
-using namespace ebbon_cli;
+using namespace ebbon_host;
 
 namespace {
 
@@ -135,8 +135,8 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
     for (std::int64_t i = 0; i < count;) {
         // The instants of one module day: up to its last minute.
         const std::int64_t t = from + i * step;
-        const std::int64_t day_end = (floor_div(t + module_zone_minutes, EBBON_MINUTES) + 1) * EBBON_MINUTES -
-                                     module_zone_minutes;
+        const std::int64_t day_end = (floor_div(t + EBBON_ZONE_MINUTES, EBBON_MINUTES) + 1) * EBBON_MINUTES -
+                                     EBBON_ZONE_MINUTES;
         const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
         const std::vector<float> curve = forecast.curve(t, long((n - 1) * step + 1));
         for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
@@ -257,6 +257,9 @@ PYBIND11_MODULE(_ebbon, m) {
     m.attr("__version__") = EBBON_VERSION;
     m.attr("first_year") = first_year;
     m.attr("last_year") = last_year;
+    // The module's zone, UTC+9: minutes east of UTC and as a zone's name.
+    m.attr("zone_minutes") = EBBON_ZONE_MINUTES;
+    m.attr("module_zone") = offset_text(EBBON_ZONE_MINUTES);
 
     py::class_<PyStation>(m, "Station", "A tide station: a station file, or a station of the harmonics files.")
         .def_static("from_file", &from_file, py::arg("path"), py::arg("units") = py::none(),

@@ -1,6 +1,8 @@
 """The module is called once for each of its days (UTC+9) that a span
 touches, counted by a library that stands in for the export in front of
-the real one (LD_PRELOAD)."""
+the real one (LD_PRELOAD): the extension holds the module, and its calls
+of the export go through its own symbol table, which the preloaded
+library comes before."""
 import json
 import os
 import shutil
@@ -58,7 +60,7 @@ def test_one_module_call_per_module_day(tmp_path):
     lib = tmp_path / "libcount.so"
     (tmp_path / "count.c").write_text(COUNTER)
     subprocess.run([cc, "-shared", "-fPIC", "-o", str(lib), str(tmp_path / "count.c"), "-ldl"], check=True)
-    real = os.path.join(os.path.dirname(ebbon.__file__), "libebbon.so.1")
+    real = ebbon._ebbon.__file__
     env = dict(os.environ, LD_PRELOAD=str(lib), EBBON_REAL=real)
     done = subprocess.run([sys.executable, "-c", SCRIPT], env=env, capture_output=True, text=True, check=True)
     for what, step, calls, days in json.loads(done.stdout):

@@ -29,11 +29,18 @@ common_files() {
   printf '%s\n' include/ebbon.h "$1/pkgconfig/ebbon.pc" \
     "$1"/cmake/ebbon/ebbon-{config,config-version,targets,targets-release}.cmake
 }
-# The file the loader takes for libebbon.so.N in a program, links resolved.
+# The file the loader takes for libebbon.so.N in a program, links resolved;
+# "none" for a program that needs no libebbon.so, and "not found: ..." for
+# one that needs it but whose loader finds none.
 loaded_library() {
-  local path
-  path=$(ldd "$1" | awk '$1 ~ /^libebbon\.so/ {print $3}')
-  [ -n "$path" ] && [ -e "$path" ] && realpath "$path" || echo "none"
+  local line path
+  line=$(ldd "$1" | awk '$1 ~ /^libebbon\.so/')
+  if [ -z "$line" ]; then
+    echo "none"
+    return
+  fi
+  path=$(echo "$line" | awk '{print $3}')
+  if [ -e "$path" ]; then realpath "$path"; else echo "not found: $line"; fi
 }
 # What find_package(ebbon WANT CONFIG) decides in a host build of this
 # machine, given the prefix: "found VERSION in DIR" or "not found".

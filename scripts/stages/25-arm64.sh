@@ -10,7 +10,7 @@ b=$EBBON_BUILD_ROOT/arm64
 cross_build "$b" cmake/aarch64-linux-gnu.cmake
 
 # Every fused multiply-add of the A64 instruction set, scalar and vector.
-mapfile -t code < <(find "$b/src/CMakeFiles/ebbon_core.dir" -name '*.o' | sort)
+mapfile -t code < <(find "$b/src/CMakeFiles/ebbon_objects.dir" -name '*.o' | sort)
 code+=("$b/src/libebbon.so")
 aarch64-linux-gnu-objdump -d --no-show-raw-insn "${code[@]}" >"$b/module.dis"
 multiplies=$(grep -cE '[[:space:]]fmul[[:space:]]' "$b/module.dis" || true)

@@ -8,6 +8,8 @@
 #   - checks that the version of the top-level CMakeLists.txt is the one of
 #     the library file, the SONAME, the CMake package (and its SameMajorVersion
 #     rule), ebbon.pc, `ebbon --version` and the newest entry of CHANGELOG.md;
+#   - checks that the installed program `ebbon` holds the module itself
+#     (it loads no libebbon.so);
 #   - builds and runs the three host examples in examples/.
 set -euo pipefail
 b=$EBBON_BUILD_ROOT/linux
@@ -74,8 +76,11 @@ if [ "$major" -gt 0 ]; then
   same "find_package(ebbon $((major - 1)))" "$(probe "$prefix" "$((major - 1))")" "not found"
 fi
 
-# The installed command-line host: found its library through its run path.
-same "library loaded by bin/ebbon" "$(loaded_library "$prefix/bin/ebbon")" "$installed_lib"
+# The installed command-line host holds the module itself: it loads no
+# libebbon.so and needs no run path.
+same "library loaded by bin/ebbon" "$(loaded_library "$prefix/bin/ebbon")" "none"
+same "run path of bin/ebbon" \
+  "$(readelf -d "$prefix/bin/ebbon" | grep -cE '\((RPATH|RUNPATH)\)' || true)" "0"
 same "ebbon --version" "$(env -u LD_LIBRARY_PATH "$prefix/bin/ebbon" --version)" "ebbon $version"
 "$prefix/bin/ebbon" --help >"$work/help.txt" || fail "ebbon --help"
 passed "ebbon --help ($(wc -l <"$work/help.txt") lines)"

@@ -11,7 +11,10 @@ int main(void) {
     ebbon_station station = {35.0f, 30.0f, 135.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     char constituents[EBBON_CONSTITUENTS];
     char minutes[EBBON_MINUTES];
+    char zone_minutes[EBBON_ZONE_MINUTES];
+    float no_event = EBBON_NO_EVENT;
     (void)date;
     (void)station;
-    return f != 0 && sizeof constituents == 60 && sizeof minutes == 1440 ? 0 : 1;
+    return f != 0 && sizeof constituents == 60 && sizeof minutes == 1440 &&
+           sizeof zone_minutes == 540 && no_event == -1440.0f ? 0 : 1;
 }

@@ -1,0 +1,107 @@
+// Harmonics files (the TCD format, read with libtcd): every station they
+// hold, found by id or name, and the search behind `ebbon stations`.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ebbon_host/station.hpp"
+
+namespace ebbon_host {
+
+// No harmonics file could be found or read.
+struct HarmonicsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class StationKind { reference, offset, current };
+const char* kind_name(StationKind kind);  // "reference", "offset", "current"
+
+// One constituent of a reference station as the file gives it.
+struct FileConstituent {
+    int index;        // the file's constituent number
+    float amplitude;  // station units
+    float epoch;      // degrees, referred to the station's meridian
+};
+
+// The fields of one station record that the host uses.
+struct HarmonicsStation {
+    std::size_t file = 0;  // index into HarmonicsIndex::files()
+    int record = 0;        // record number within that file
+    std::string id;        // the station id (NOAA's: 9447130, TEC3789)
+    std::string name;
+    StationKind kind = StationKind::reference;
+    double latitude = 0, longitude = 0;  // degrees, north and east positive
+    std::string zone;                    // IANA time zone, e.g. America/Los_Angeles
+    std::string units;                   // the file's level unit: feet, meters, knots
+    std::string datum;                   // name of the chart datum, or empty
+    float datum_offset = 0;              // mean level above the datum, station units
+    int meridian_minutes = 0;            // meridian of the epochs, minutes east of UTC
+    std::vector<FileConstituent> constituents;  // reference stations: amplitudes > 0
+    int reference_record = -1;           // offset stations: the reference's record
+    OffsetCorrections offsets;           // offset stations
+};
+
+// A harmonics file's constituent table.
+struct HarmonicsFileInfo {
+    std::string path;
+    std::size_t first_station = 0;  // position of its record 0 in HarmonicsIndex::stations()
+    std::vector<std::string> constituent_names;
+    std::vector<double> speeds;  // degrees per hour
+};
+
+// Every station of one or more harmonics files, read once.
+class HarmonicsIndex {
+public:
+    // Reads each file in turn; throws HarmonicsError naming a file that
+    // cannot be read.
+    static HarmonicsIndex load(const std::vector<std::string>& paths);
+
+    const std::vector<HarmonicsFileInfo>& files() const { return files_; }
+    const std::vector<HarmonicsStation>& stations() const { return stations_; }
+
+    // The reference station of an offset station, or nullptr.
+    const HarmonicsStation* reference_of(const HarmonicsStation& station) const;
+
+    // Stations whose name contains `text` (ASCII letter case ignored) or
+    // whose id equals it; every station for empty text.  File order.
+    std::vector<const HarmonicsStation*> search(std::string_view text) const;
+
+    // The station called `key`: an id (the reference station where an id
+    // also names offset stations), else a name equal to it (case ignored),
+    // else the one name containing it.  Empty when none matches; more than
+    // one when the key is ambiguous.
+    std::vector<const HarmonicsStation*> find(std::string_view key) const;
+
+private:
+    std::vector<HarmonicsFileInfo> files_;
+    std::vector<HarmonicsStation> stations_;
+};
+
+// One line of `ebbon stations`: a station, and its distance when the list
+// is ordered by distance from a point.
+struct StationListing {
+    const HarmonicsStation* station;
+    double distance_km = -1;  // negative when no point was given
+};
+
+// The stations matching `text` (as search), nearest to `near` first when
+// given (latitude, longitude in degrees), at most `limit` of them (0: all).
+std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text,
+                                          const double* near, std::size_t limit);
+
+// Where Debian's xtide-data package puts its harmonics files.
+inline constexpr const char* default_harmonics_dir = "/usr/share/xtide";
+
+// The harmonics files to read: `option` (--harmonics) if given, else the
+// environment variable EBBON_HARMONICS, else every harmonics-*.tcd in
+// `dir`, in name order.  Empty when none is found.
+std::vector<std::string> harmonics_paths(const std::string& option, const std::string& dir = default_harmonics_dir);
+
+// Great-circle distance between two positions in degrees, kilometres.
+double distance_km(double lat1, double lon1, double lat2, double lon2);
+
+}  // namespace ebbon_host

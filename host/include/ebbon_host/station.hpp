@@ -1,0 +1,126 @@
+// Station files: the TOML format users write, and the module's view of it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ebbon.h"
+
+namespace ebbon_host {
+
+// A station file that cannot be used.  The message names the file, and the
+// line and the offending value where there is one.
+struct StationError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Corrections that turn a reference station's high and low waters into an
+// offset (subordinate) station's: the time to add, then height × factor +
+// add.
+struct OffsetPair {
+    int minutes = 0;   // time to add, minutes
+    float factor = 1;  // height factor
+    float add = 0;     // height to add, station units
+    friend bool operator==(const OffsetPair&, const OffsetPair&) = default;
+};
+
+struct OffsetCorrections {
+    OffsetPair high, low;
+    // One correction for high and low water alike: the whole curve moves.
+    bool uniform() const { return high == low; }
+};
+
+// A constituent of a station's source that has no place among the module's.
+struct DroppedConstituent {
+    std::string name;
+    float amplitude;  // station units
+};
+
+// Everything the module is given about a station, in the module's own
+// form: degree and minute fields, and local phase lags (referred to the
+// station meridian and zone time UTC+9) in constituent order.  An offset
+// station instead holds its reference station and the corrections.
+struct Station {
+    std::string name;
+    std::string id;     // the harmonics file's station id (9447130); empty for a station file
+    std::string units;
+    std::string datum;  // what the heights are above (Mean Lower Low Water); may be empty
+    std::string zone;   // the station's time zone (IANA name or +HH:MM); may be empty
+    float lat_deg = 0, lat_min = 0, lon_deg = 0, lon_min = 0;
+    float mean_level = 0;
+    std::array<float, EBBON_CONSTITUENTS> amplitude{};
+    std::array<float, EBBON_CONSTITUENTS> phase_lag{};
+
+    // Offset stations: the reference station (in this station's units), how
+    // a station file names it, and the corrections.
+    std::shared_ptr<const Station> reference;
+    std::string reference_key;
+    OffsetCorrections offsets;
+
+    // Stations converted from a harmonics file: comment lines naming the
+    // source, and what the conversion left out.
+    std::vector<std::string> notes;
+    std::vector<DroppedConstituent> dropped;
+    double dropped_share = 0;  // dropped amplitudes over all amplitudes
+
+    bool is_offset() const { return reference != nullptr; }
+
+    // The position as the module forms it: degrees + minutes / 60.
+    double latitude() const { return double(lat_deg) + double(lat_min) / 60.0; }
+    double longitude() const { return double(lon_deg) + double(lon_min) / 60.0; }
+};
+
+// Finds the reference station an offset station's file names (an id, a
+// name or a path), converted to the units given.
+using ReferenceResolver = std::function<Station(const std::string& key, const std::string& units)>;
+
+// Parses the text of a station file; `source` names it in error messages.
+// Offset stations need `resolve`.
+Station parse_station(std::string_view text, const std::string& source,
+                      const ReferenceResolver& resolve = {});
+
+// The largest station file read, bytes.
+inline constexpr long station_file_limit = 1L << 20;
+
+// The text of a station file: a regular file of at most station_file_limit
+// bytes, read whole; any read error is a StationError.
+std::string read_station_file(const std::string& path);
+
+// Reads and parses a station file.
+Station load_station(const std::string& path, const ReferenceResolver& resolve = {});
+
+// The station built into the program (examples/apra-harbor.toml).
+const Station& builtin_station();
+const char* builtin_station_name();
+
+// Writes a station back as a station file with local phase lags, listing all
+// constituents; parsing it gives the same module inputs again.
+std::string station_to_toml(const Station& station);
+
+// The factor that turns a height in unit `from` into one in unit `to`, for
+// ft (feet), m (meters) and cm; throws StationError for other units.
+double unit_factor(std::string_view from, std::string_view to);
+
+// The station with amplitudes, mean level (and for an offset station, its
+// reference and height corrections) in unit `to`; `to` empty or the
+// station's own unit leaves it as it is.
+Station in_units(const Station& station, const std::string& to);
+
+// The short name of a length unit (feet -> ft, meters -> m), else the text.
+std::string short_unit(std::string_view unit);
+
+// Splits decimal degrees into whole degrees and minutes of the same sign,
+// the module's two fields.
+void split_degrees(double value, float& degrees, float& minutes);
+
+// The local phase lag of a constituent of species `species` whose Greenwich
+// epoch G is referred to UTC, at east longitude `longitude`:
+// G + species * longitude, reduced to [0, 360).
+float local_phase(double greenwich, int species, double longitude);
+
+}  // namespace ebbon_host

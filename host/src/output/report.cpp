@@ -1,0 +1,428 @@
+#include "ebbon_host/report.hpp"
+
+#include "ebbon_host/float_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
+namespace ebbon_host {
+namespace {
+
+auto to(Buffer& out) { return std::back_inserter(out); }
+
+void put(Buffer& out, std::string_view s) { out.append(s.data(), s.data() + s.size()); }
+
+// Times of day written from their integers, in place: two digits of 0 to
+// 99, "HH:MM" of a clock minute, "HH:MM:SS".
+char* put_2digits(char* p, int v) {
+    *p++ = char('0' + v / 10);
+    *p++ = char('0' + v % 10);
+    return p;
+}
+
+char* put_hm(char* p, int clock) {
+    p = put_2digits(p, clock / 60);
+    *p++ = ':';
+    return put_2digits(p, clock % 60);
+}
+
+char* put_hms(char* p, int clock, int second) {
+    p = put_hm(p, clock);
+    *p++ = ':';
+    return put_2digits(p, second);
+}
+
+// The rows of a day's minute heights, every `step` minutes: `prefix` (the
+// date and a comma, or nothing), the local clock, the UTC offset and the
+// height in the shortest form that reads back to the same float, written in
+// place in the buffer.
+void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix) {
+    // "HH:MM,+HH:MM," and the room a float needs.
+    constexpr std::size_t widest_row = 16 + 32;
+    const std::size_t rows = std::size_t((day.span.minutes + step - 1) / step), start = out.size();
+    out.resize(start + rows * (prefix.size() + widest_row));
+    char* p = out.data() + start;
+    // Within one span of the zone the clock moves with the minutes: it and
+    // the offset are looked up where a span begins.
+    const std::vector<ZoneSpan>& spans = day.span.spans;
+    std::size_t next = 0;  // the span after the current one
+    int next_from = 0, clock = 0;
+    char offset[16];
+    std::size_t offset_size = 0;
+    for (int m = 0; m < day.span.minutes; m += step, clock += step) {
+        if (m >= next_from) {
+            while (next < spans.size() && spans[next].from <= m) ++next;
+            next_from = next < spans.size() ? spans[next].from : day.span.minutes;
+            clock = day.span.clock(m);
+            offset_size = offset_text(spans[next - 1].offset_minutes).copy(offset, sizeof offset);
+        }
+        p = std::copy(prefix.begin(), prefix.end(), p);
+        p = put_hm(p, clock);
+        *p++ = ',';
+        p = std::copy_n(offset, offset_size, p);
+        *p++ = ',';
+        p = csv_float(p, day.heights[std::size_t(m)]);
+        *p++ = '\n';
+    }
+    out.resize(std::size_t(p - out.data()));
+}
+
+void station_json(JsonWriter& j, const Station& st) {
+    j.begin_object();
+    j.member("name", st.name);
+    j.member("latitude", static_cast<float>(st.latitude()));
+    j.member("longitude", static_cast<float>(st.longitude()));
+    j.key("mean_level");
+    if (st.is_offset())
+        j.null();
+    else
+        j.value(st.mean_level);
+    j.member("units", st.units);
+    j.key("datum");
+    if (st.datum.empty())
+        j.null();
+    else
+        j.value(st.datum);
+    if (st.is_offset()) {
+        j.key("reference");
+        j.begin_object();
+        j.member("station", st.reference_key);
+        j.member("name", st.reference->name);
+        j.end_object();
+    }
+    j.end_object();
+}
+
+std::string correction_text(const OffsetPair& c, const std::string& units) {
+    return fmt::format("{}{}:{:02} ×{} {:+} {}", c.minutes < 0 ? '-' : '+', std::abs(c.minutes) / 60,
+                       std::abs(c.minutes) % 60, c.factor, c.add, units);
+}
+
+const char* sun_all_day_name(SunAllDay s) { return s == SunAllDay::up ? "up" : s == SunAllDay::down ? "down" : ""; }
+
+void first_sun_json(JsonWriter& j, const Day& day, SunKind kind) {
+    const auto e = day.first(kind);
+    if (e)
+        j.value(day_clock_hms(day, e->at));
+    else
+        j.null();
+}
+
+// The day's members after its date: the start, the sun, the high and low
+// waters and the heights.
+void day_members(JsonWriter& j, const Day& day, int step) {
+    j.member("start", iso_local(day.span.start * 60, day.span.spans.front().offset_minutes));
+    j.member("minutes", day.span.minutes);
+    j.key("sunrise");
+    first_sun_json(j, day, SunKind::sunrise);
+    j.key("sunset");
+    first_sun_json(j, day, SunKind::sunset);
+    j.key("sun");
+    if (day.sun.empty())
+        j.value(sun_all_day_name(day.sun_all_day));
+    else
+        j.null();
+    j.key("sun_events");
+    j.begin_array();
+    for (const SunEvent& e : day.sun) {
+        const int minute = int(day.seconds_into(e) / 60);
+        j.begin_object();
+        j.member("event", kind_name(e.kind));
+        j.member("time", day_clock_hms(day, e.at));
+        j.member("at", iso_local(e.at, day_offset(day, minute)));
+        j.end_object();
+    }
+    j.end_array();
+    j.key("extremes");
+    j.begin_array();
+    for (const TideEvent& e : day.extremes) {
+        j.begin_object();
+        j.member("time", day_clock_hm(day, e.minute));
+        j.member("at", iso_local((day.span.start + e.minute) * 60, day_offset(day, e.minute)));
+        j.member("kind", kind_name(e.kind));
+        j.member("height", e.height);
+        j.end_object();
+    }
+    j.end_array();
+    j.key("heights");
+    j.float_array(std::span(day.heights.data(), std::size_t(day.span.minutes)), std::size_t(step));
+}
+
+void event_json(JsonWriter& j, const CivilDate& date, const Event& e) {
+    j.begin_object();
+    j.member("date", format_date(date));
+    j.member("time", e.time);
+    j.member("at", e.at);
+    j.member("event", e.name);
+    j.key("height");
+    if (e.height)
+        j.value(*e.height);
+    else
+        j.null();
+    j.end_object();
+}
+
+// Text: the local clock, with the zone's abbreviation on a day the clock
+// changes, so that a repeated hour reads twice with two names.
+void text_hm(Buffer& out, const Day& day, int minute) {
+    char hm[5];
+    out.append(hm, put_hm(hm, day.span.clock(minute)));
+    if (day.clock_changes()) {
+        out.push_back(' ');
+        put(out, day.span.span_at(minute).abbreviation);
+    }
+}
+
+std::string zone_text(const Day& day) {
+    std::string out = day.zone;
+    for (std::size_t i = 0; i < day.span.spans.size(); ++i) {
+        const ZoneSpan& z = day.span.spans[i];
+        if (i > 0) out += fmt::format(", from {}", day_clock_hm(day, z.from));
+        if (z.abbreviation != day.zone) out += " " + z.abbreviation;
+        if (z.abbreviation != offset_text(z.offset_minutes)) out += " " + offset_text(z.offset_minutes);
+    }
+    if (day.span.minutes != EBBON_MINUTES)
+        out += fmt::format(" ({}:{:02} hours)", day.span.minutes / 60, day.span.minutes % 60);
+    return out;
+}
+
+std::string angle_text(float degrees, float minutes, char positive, char negative) {
+    const bool south_or_west = degrees < 0 || minutes < 0;
+    return fmt::format("{}°{:06.3f}'{}", std::fabs(degrees), std::fabs(minutes),
+                       south_or_west ? negative : positive);
+}
+
+}  // namespace
+
+std::string clock_hm(int minute) {
+    char hm[5];
+    return std::string(hm, put_hm(hm, minute));
+}
+
+std::optional<std::string> clock_hms(float minutes) {
+    if (minutes < 0 || !std::isfinite(minutes)) return std::nullopt;
+    // The module forms minutes + seconds / 60 in single precision; rounding
+    // to the nearest second recovers the seconds.
+    const long seconds = std::lround(double(minutes) * 60.0);
+    return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::string kind_name(TideKind kind) { return kind == TideKind::high ? "high" : "low"; }
+std::string kind_name(SunKind kind) { return kind == SunKind::sunrise ? "sunrise" : "sunset"; }
+
+int day_offset(const Day& day, int minute) { return day.span.span_at(minute).offset_minutes; }
+
+std::string day_clock_hm(const Day& day, int minute) { return clock_hm(day.span.clock(minute)); }
+
+std::string day_clock_hms(const Day& day, std::int64_t at) {
+    const std::int64_t into = at - day.span.start * 60;
+    const int minute = int(into / 60), second = int(into % 60);
+    char hms[8];
+    return std::string(hms, put_hms(hms, day.span.clock(minute), second));
+}
+
+std::string heights_method(const Station& station) {
+    if (!station.is_offset()) return "harmonic";
+    return station.offsets.uniform() ? "offset" : "interpolated";
+}
+
+namespace {
+
+void day_text(Buffer& out, const Station& st, const Day& day, int step) {
+    fmt::format_to(to(out), "{}\n", st.name);
+    fmt::format_to(to(out), "position    {}  {}\n", angle_text(st.lat_deg, st.lat_min, 'N', 'S'),
+                   angle_text(st.lon_deg, st.lon_min, 'E', 'W'));
+    fmt::format_to(to(out), "date        {}  zone {}\n", format_date(day.date), zone_text(day));
+    if (st.is_offset()) {
+        fmt::format_to(to(out), "reference   {} {}\n", st.reference_key, st.reference->name);
+        fmt::format_to(to(out), "offsets     high {}, low {}\n", correction_text(st.offsets.high, st.units),
+                       correction_text(st.offsets.low, st.units));
+    } else {
+        fmt::format_to(to(out), "mean level  {} {}\n", st.mean_level, st.units);
+    }
+    if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", st.datum);
+    if (day.interpolated) put(out, "heights     interpolated between the corrected high and low waters\n");
+    for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
+        std::string times;
+        for (const SunEvent& e : day.sun) {
+            if (e.kind != kind) continue;
+            if (!times.empty()) times += ", ";
+            times += day_clock_hms(day, e.at);
+            if (day.clock_changes()) times += " " + day.span.span_at(int(day.seconds_into(e) / 60)).abbreviation;
+        }
+        if (times.empty())
+            times = day.sun_all_day == SunAllDay::up     ? "none (sun up all day)"
+                    : day.sun_all_day == SunAllDay::down ? "none (sun down all day)"
+                                                         : "none";
+        fmt::format_to(to(out), "{:<12}{}\n", kind_name(kind), times);
+    }
+
+    put(out, "\nhigh and low waters\n");
+    if (day.extremes.empty()) put(out, "  none\n");
+    for (const TideEvent& e : day.extremes) {
+        put(out, "  ");
+        text_hm(out, day, e.minute);
+        fmt::format_to(to(out), FMT_COMPILE("  {:8.2f} {}  {}\n"), e.height, st.units, kind_name(e.kind));
+    }
+
+    // Bars span the day's lowest to highest minute height.
+    const auto [low, high] = std::minmax_element(day.heights.begin(), day.heights.end());
+    const float span = *high - *low;
+    constexpr int bar_width = 40;
+    fmt::format_to(to(out), "\nheights every {} minutes\n", step);
+    for (int m = 0; m < day.span.minutes; m += step) {
+        const float h = day.heights[std::size_t(m)];
+        const int bar = span > 0 ? static_cast<int>(std::lround((h - *low) / span * bar_width)) : 0;
+        put(out, "  ");
+        text_hm(out, day, m);
+        fmt::format_to(to(out), FMT_COMPILE("  {:8.2f} {}  |"), h, st.units);
+        out.resize(out.size() + std::size_t(bar));
+        std::fill_n(out.end() - bar, bar, '#');
+        out.push_back('\n');
+    }
+}
+
+void day_csv(Buffer& out, const Day& day, int step) {
+    put(out, "time,utc_offset,height\n");
+    height_rows(out, day, step, "");
+}
+
+void day_json(Buffer& out, const Station& st, const Day& day, int step) {
+    JsonWriter j(out);
+    j.begin_object();
+    j.key("station");
+    station_json(j, st);
+    j.member("date", format_date(day.date));
+    j.member("zone", day.zone);
+    j.member("heights_method", heights_method(st));
+    day_members(j, day, step);
+    j.end_object();
+    out.push_back('\n');
+}
+
+}  // namespace
+
+void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step) {
+    switch (format) {
+    case Format::text: return day_text(out, station, day, step);
+    case Format::csv: return day_csv(out, day, step);
+    case Format::json: return day_json(out, station, day, step);
+    }
+}
+
+void write_stations(Buffer& out, Format format, const std::vector<StationListing>& list) {
+    if (format == Format::json) {
+        JsonWriter j(out);
+        j.begin_array();
+        for (const StationListing& l : list) {
+            const HarmonicsStation& s = *l.station;
+            j.begin_object();
+            j.member("id", s.id);
+            j.member("name", s.name);
+            j.member("kind", kind_name(s.kind));
+            j.member("latitude", s.latitude);
+            j.member("longitude", s.longitude);
+            j.member("zone", s.zone);
+            j.member("units", short_unit(s.units));
+            if (l.distance_km >= 0) j.member("distance_km", std::round(l.distance_km * 10) / 10);
+            j.end_object();
+        }
+        j.end_array();
+        out.push_back('\n');
+        return;
+    }
+    const bool near = !list.empty() && list.front().distance_km >= 0;
+    fmt::format_to(to(out), "{:<11} {:<9} {:>9} {:>10}  {:<22} {:<6}{}name\n", "id", "kind", "latitude",
+                   "longitude", "zone", "units", near ? "     km  " : "");
+    for (const StationListing& l : list) {
+        const HarmonicsStation& s = *l.station;
+        fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", s.id, kind_name(s.kind), s.latitude,
+                       s.longitude, s.zone, short_unit(s.units));
+        if (near) fmt::format_to(to(out), "{:7.1f}  ", l.distance_km);
+        put(out, s.name);
+        out.push_back('\n');
+    }
+}
+
+std::vector<Event> day_events(const Day& day) {
+    std::vector<Event> events;
+    for (const SunEvent& e : day.sun) {
+        const int minute = int(day.seconds_into(e) / 60);
+        const int offset = day_offset(day, minute);
+        events.push_back({day.seconds_into(e), day_clock_hms(day, e.at), offset, iso_local(e.at, offset),
+                          kind_name(e.kind), {}});
+    }
+    for (const TideEvent& e : day.extremes) {
+        const int offset = day_offset(day, e.minute);
+        const std::int64_t at = (day.span.start + e.minute) * 60;
+        events.push_back({std::int64_t(e.minute) * 60, day_clock_hm(day, e.minute) + ":00", offset,
+                          iso_local(at, offset), kind_name(e.kind), e.height});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
+    return events;
+}
+
+RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format,
+                         bool events_only, int step)
+    : out_(out), station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step),
+      json_(out) {
+    if (format == Format::text) throw std::invalid_argument("a range is written as csv or json");
+}
+
+void RangeWriter::begin() {
+    if (format_ == Format::csv) {
+        put(out_, events_only_ ? "date,time,utc_offset,event,height\n" : "date,time,utc_offset,height\n");
+        return;
+    }
+    // The station and zone are written once; the days or events follow.
+    json_.begin_object();
+    json_.key("station");
+    station_json(json_, station_);
+    json_.member("zone", zone_);
+    json_.member("heights_method", heights_method(station_));
+    json_.key(events_only_ ? "events" : "days");
+    json_.begin_array();
+}
+
+void RangeWriter::day(const Day& day) {
+    const std::string date = format_date(day.date);
+    if (format_ == Format::csv) {
+        if (events_only_) {
+            for (const Event& e : day_events(day)) {
+                fmt::format_to(to(out_), "{},{},{},{},", date, e.time, offset_text(e.offset_minutes), e.name);
+                if (e.height) {
+                    char text[32];
+                    out_.append(text, csv_float(text, *e.height));
+                }
+                out_.push_back('\n');
+            }
+        } else {
+            height_rows(out_, day, step_, date + ",");
+        }
+        return;
+    }
+    if (events_only_) {
+        for (const Event& e : day_events(day)) event_json(json_, day.date, e);
+    } else {
+        json_.begin_object();
+        json_.member("date", date);
+        day_members(json_, day, step_);
+        json_.end_object();
+    }
+}
+
+void RangeWriter::end() {
+    if (format_ == Format::csv) return;
+    json_.end_array();
+    json_.end_object();
+    out_.push_back('\n');
+}
+
+}  // namespace ebbon_host
