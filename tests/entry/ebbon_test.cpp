@@ -9,6 +9,7 @@
 
 #include "dll_hosts/golden_days.h"
 #include "ebbon.h"
+#include "ebbon_core.h"
 #include "entry/entry.h"
 #include "forms/forms.h"
 #include "sun/sun.h"
@@ -102,10 +103,11 @@ TEST(ebbon, repeated_call_is_bit_identical) {
     EXPECT_TRUE(same_outputs(again, first));
 }
 
-// The routines a host may call beside the export (the day count, the day's
-// equilibrium arguments, the synthesis and the sun search), given each
-// golden day's inputs, give its golden bits.  The position reaches them as
-// degrees + minutes / 60, the widening the header states.
+// The module's routines behind the export (the day count, the day's
+// equilibrium arguments, the synthesis and the sun search) and the hosts'
+// sun search of ebbon_core.h, given each golden day's inputs, give its
+// golden bits.  The position reaches them as degrees + minutes / 60, the
+// widening the header states.
 TEST(ebbon, its_routines_give_the_golden_bits) {
     for (int i = 0; i < golden_day_count; ++i) {
         const golden_day &g = golden_days[i];
@@ -129,6 +131,11 @@ TEST(ebbon, its_routines_give_the_golden_bits) {
         eb::sun_times(sun, &date.year, &date.month, &date.day, &latitude, &longitude, &station.sunrise,
                       &station.sunset);
         EXPECT_EQ(golden_day_differences(&g, &station, heights, 4), 0) << "case " << g.number << ": " << g.note;
+        // The host's sun search at the module's zone.
+        float rise, set;
+        ebbon_core::sun_times_at(&date, latitude, longitude, EBBON_ZONE_MINUTES, &rise, &set);
+        EXPECT_EQ(float_bits(rise), g.sunrise) << "case " << g.number << ": sun_times_at's sunrise " << rise;
+        EXPECT_EQ(float_bits(set), g.sunset) << "case " << g.number << ": sun_times_at's sunset " << set;
     }
 }
 
