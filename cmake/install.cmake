@@ -17,7 +17,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/ebbon.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The command-line host `ebbon`, where it is built (not in the cross
-# build), to bin/; its run path finds the library in the installed libdir.
+# build), to bin/, and its manual page to share/man/man1/; its run path
+# finds the library in the installed libdir.
 if(TARGET ebbon_cli)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     set(_ebbon_cli_rpath "${CMAKE_INSTALL_LIBDIR}")
@@ -29,6 +30,11 @@ if(TARGET ebbon_cli)
   endif()
   set_target_properties(ebbon_cli PROPERTIES INSTALL_RPATH "${_ebbon_cli_rpath}")
   install(TARGETS ebbon_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page, where help2man made one (cli/CMakeLists.txt).
+  if(TARGET ebbon_man)
+    install(FILES ${PROJECT_BINARY_DIR}/cli/ebbon.1
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 install(EXPORT ebbon-targets
