@@ -34,7 +34,7 @@ targets=(ebbon ebbon_cli)
 man_page=
 if grep -q '^EBBON_HELP2MAN:FILEPATH=/' "$b/CMakeCache.txt"; then
   targets+=(ebbon_man)
-  man_page=$(sed -n 's/^CMAKE_INSTALL_MANDIR:PATH=//p' "$b/CMakeCache.txt")/man1/ebbon.1
+  man_page=share/man/man1/ebbon.1   # GNUInstallDirs' MANDIR, share/man
 fi
 cmake --build "$b" -j "$EBBON_JOBS" --target "${targets[@]}" >/dev/null
 cmake --install "$b" --prefix "$prefix" >"$work/install.log"
