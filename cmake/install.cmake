@@ -17,10 +17,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/ebbon.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The command-line host `ebbon`, where it is built (not in the cross
-# build), to bin/.  It holds the module itself (ebbon_core), so it needs
-# neither the installed library nor a run path to it.
+# build), to bin/, and its manual page to share/man/man1/.  The program
+# holds the module itself (ebbon_core), so it needs neither the installed
+# library nor a run path to it.
 if(TARGET ebbon_cli)
   install(TARGETS ebbon_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page, where help2man made one (cli/CMakeLists.txt).
+  if(TARGET ebbon_man)
+    install(FILES ${PROJECT_BINARY_DIR}/cli/ebbon.1
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 install(EXPORT ebbon-targets

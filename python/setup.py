@@ -4,7 +4,9 @@ into the package; the extension holds the module itself.
     /usr/bin/python3 -m pip install --no-build-isolation ./python
 
 Environment: EBBON_CMAKE_BUILD_DIR, the CMake build folder to use (default:
-one under setuptools' build folder); EBBON_JOBS, parallel compile jobs
+one under setuptools' build folder); one that is already configured (the
+Linux build of the test stages) keeps its own options, tests and benchmarks
+included, and gains only the extension; EBBON_JOBS, parallel compile jobs
 (default: the processor count).
 """
 
@@ -36,9 +38,14 @@ class CMakeBuild(build_ext):
     def build_extension(self, ext):
         build = os.environ.get("EBBON_CMAKE_BUILD_DIR") or os.path.join(os.path.abspath(self.build_temp), "cmake")
         jobs = os.environ.get("EBBON_JOBS") or str(os.cpu_count() or 1)
-        subprocess.run(["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                        "-DEBBON_BUILD_PYTHON=ON", "-DEBBON_BUILD_TESTS=OFF", "-DEBBON_BUILD_BENCH=OFF",
-                        f"-DPython_EXECUTABLE={sys.executable}"], check=True)
+        if os.path.exists(os.path.join(build, "CMakeCache.txt")):
+            # A build of the whole project: the interpreter behind a virtual
+            # environment, which outlives it.
+            options = ["-DEBBON_BUILD_PYTHON=ON", f"-DPython_EXECUTABLE={os.path.realpath(sys.executable)}"]
+        else:
+            options = ["-DCMAKE_BUILD_TYPE=Release", "-DEBBON_BUILD_PYTHON=ON", "-DEBBON_BUILD_TESTS=OFF",
+                       "-DEBBON_BUILD_BENCH=OFF", f"-DPython_EXECUTABLE={sys.executable}"]
+        subprocess.run(["cmake", "-S", TOP, "-B", build] + options, check=True)
         subprocess.run(["cmake", "--build", build, "--target", "_ebbon", "-j", jobs], check=True)
         built = os.path.join(build, "python", "ebbon")
         target = os.path.dirname(os.path.abspath(self.get_ext_fullpath(ext.name)))

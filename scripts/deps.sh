@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages/*.txt that are
-# missing (one package per line, '#' starts a comment; a name ending in :i386
-# needs the i386 architecture).  As root it runs apt-get itself; otherwise it
-# prints the one command to run and fails.
+# Installs the Debian packages of the named lists in scripts/packages/
+# (`bash scripts/deps.sh core cli` takes core.txt and cli.txt; no name takes
+# every list) that are missing.  A list holds one package per line, '#'
+# starts a comment; a name ending in :i386 needs the i386 architecture.  As
+# root it runs apt-get itself; otherwise it prints the one command to run
+# and fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+lists=()
+if [ $# -eq 0 ]; then
+  for f in "$here"/packages/*.txt; do [ -e "$f" ] && lists+=("$f"); done
+else
+  for name in "$@"; do
+    f=$here/packages/${name%.txt}.txt
+    if [ ! -e "$f" ]; then
+      echo "deps.sh: no package list $f; the lists are:" \
+        "$(cd "$here/packages" && printf '%s\n' *.txt | sed 's/\.txt$//' | xargs)" >&2
+      exit 2
+    fi
+    lists+=("$f")
+  done
+fi
 want=()
-for f in "$here"/packages/*.txt; do
-  [ -e "$f" ] || continue
+for f in "${lists[@]}"; do
   while read -r p _; do
     p=${p%%#*}
     [ -n "$p" ] && want+=("$p")

@@ -4,25 +4,43 @@
 # curve as an SVG picture; then find Seattle among the stations of Debian's
 # harmonics file and show its high and low waters, each in the station's
 # own local time.  `bash scripts/run.sh 2024-03-01` picks the date; without
-# one it is today at each station.
+# one it is today at each station.  It installs only what this needs
+# (scripts/packages/core.txt and cli.txt) and ends by saying where the
+# program is and how to put it on PATH.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
-bash scripts/deps.sh
-root=${EBBON_BUILD_ROOT:-$top/build}
-b=$root/linux
-cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$b" -j "$(nproc)" --target ebbon_cli >/dev/null
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/lib/env.sh"
+bash scripts/deps.sh core cli
+b=$linux_tree
+# A new tree is made without the tests and benchmarks, which this does not
+# need; a tree the Linux stage (10) made keeps them.
+if [ -f "$b/CMakeCache.txt" ]; then
+  cmake -S . -B "$b" >/dev/null
+else
+  cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_BUILD_TESTS=OFF -DEBBON_BUILD_BENCH=OFF >/dev/null
+fi
+targets=(ebbon_cli)
+# The manual page, where help2man is installed (scripts/packages/cli.txt).
+grep -q '^EBBON_HELP2MAN:FILEPATH=/' "$b/CMakeCache.txt" && targets+=(ebbon_man)
+cmake --build "$b" -j "$EBBON_JOBS" --target "${targets[@]}" >/dev/null
+ebbon=$b/cli/ebbon
 date_args=()
 [ $# -gt 0 ] && date_args=(--date "$1")
-"$b/cli/ebbon" day "${date_args[@]}"
-"$b/cli/ebbon" plot "${date_args[@]}" --output "$root/ebbon-day.svg"
+"$ebbon" day "${date_args[@]}"
+"$ebbon" plot "${date_args[@]}" --output "$EBBON_BUILD_ROOT/ebbon-day.svg"
 echo
-echo "tide curve: $root/ebbon-day.svg"
+echo "tide curve: $EBBON_BUILD_ROOT/ebbon-day.svg"
 echo
 echo "\$ ebbon stations seattle"
-"$b/cli/ebbon" stations seattle
+"$ebbon" stations seattle
 echo
 seattle_day=${1:-$(TZ=America/Los_Angeles date +%F)}
 echo "\$ ebbon range --station 9447130 --events --from $seattle_day --to $seattle_day"
-"$b/cli/ebbon" range --station 9447130 --events --from "$seattle_day" --to "$seattle_day"
+"$ebbon" range --station 9447130 --events --from "$seattle_day" --to "$seattle_day"
+echo
+echo "the program: $ebbon"
+if [ -f "$b/cli/ebbon.1" ]; then
+  echo "its manual page: $b/cli/ebbon.1 (man -l $b/cli/ebbon.1)"
+fi
+echo "to have it on PATH as ebbon, with its manual page (man ebbon):"
+echo "  cmake --install $b --prefix ~/.local"

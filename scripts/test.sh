@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, then each stage in
-# scripts/stages/ in order.  Stops at the first stage that fails.
+# Runs every test: installs what is missing (every list in scripts/packages/),
+# then each stage in scripts/stages/ in order, all in the one build root, so
+# that the later stages reuse the Linux stage's build.  Stops at the first
+# stage that fails.  Each stage's time is printed after it.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cd "$top"
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/lib/env.sh"
 bash scripts/deps.sh
-export EBBON_BUILD_ROOT=${EBBON_BUILD_ROOT:-$top/build}
-export EBBON_JOBS=${EBBON_JOBS:-$(nproc)}
+start=$(date +%s)
 for stage in scripts/stages/*.sh; do
   echo "== ${stage##*/}"
+  t=$(date +%s)
   bash "$stage"
+  echo "== ${stage##*/}: $(( $(date +%s) - t )) s"
 done
-echo "== all tests passed"
+echo "== all tests passed in $(( $(date +%s) - start )) s"

@@ -4,5 +4,8 @@
 # 32-bit stage (20), the host test compares the DLL's outputs with those the
 # Linux stage (10) has written.
 set -euo pipefail
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/../lib/env.sh"
+need_linux_outputs
 . scripts/lib/cross.sh
 windows_suite win64 cmake/x86_64-w64-mingw32.cmake

@@ -5,6 +5,9 @@
 # written.  First the module's code is read back: GCC contracts a*b+c into
 # one fused multiply-add on aarch64 by default, and none may be there.
 set -euo pipefail
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/../lib/env.sh"
+need_linux_outputs
 . scripts/lib/cross.sh
 b=$EBBON_BUILD_ROOT/arm64
 cross_build "$b" cmake/aarch64-linux-gnu.cmake

@@ -5,6 +5,8 @@
 # this build; it runs in the optimised build of stage 10.  Then the test of
 # calls from 8 threads at once, alone, under ThreadSanitizer.
 set -euo pipefail
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/../lib/env.sh"
 b=$EBBON_BUILD_ROOT/sanitize
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_SANITIZE=ON >/dev/null
 cmake --build "$b" -j "$EBBON_JOBS"

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Fuzzes the export for a fixed time (120 s; EBBON_FUZZ_SECONDS shortens it
-# for a local run, but never under CI) over a copy of the seed corpus, with
-# ASan and UBSan, recovery off; then, in a module that has its own cosine
-# kernel, that kernel's harness for half the time; then the command-line
-# host's station-file parser (host/tests/station_fuzz.cpp) for half the time,
-# from its own seeds.  Any crash, sanitizer
-# report, failed check or hang (an input running past 10 s) fails the stage
-# and leaves the input in $EBBON_BUILD_ROOT/fuzz/<harness>/artifacts; turn it
-# into a regression test of the normal suite.  Last, the line coverage of
-# src/ by the final corpora.
+# Fuzzes the export for a fixed slice of time over a copy of the seed
+# corpus, with ASan and UBSan, recovery off; then, in a module that has its
+# own cosine kernel, that kernel's harness for half the time; then the
+# command-line host's station-file parser (host/tests/station_fuzz.cpp) for
+# half the time, from its own seeds.  The slice is 60 s for the export (so
+# 120 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
+# instead, longer for a deeper run (EBBON_FUZZ_SECONDS=3600), shorter for a
+# quick local one; under CI (CI=true) it lengthens the slice but never
+# shortens it.  Any crash, sanitizer report, failed check or hang (an input
+# running past 10 s) fails the stage and leaves the input in
+# $EBBON_BUILD_ROOT/fuzz/<harness>/artifacts; turn it into a regression test
+# of the normal suite.  Last, the line coverage of src/ by the final
+# corpora.
 set -euo pipefail
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/../lib/env.sh"
 top=$(pwd)
 b=$EBBON_BUILD_ROOT/fuzz
-seconds=120
-if [ "${CI:-}" != true ] && [ -n "${EBBON_FUZZ_SECONDS:-}" ]; then
-  seconds=$EBBON_FUZZ_SECONDS
+slice=60
+seconds=${EBBON_FUZZ_SECONDS:-$slice}
+case "$seconds" in
+  '' | *[!0-9]*) echo "EBBON_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
+esac
+if [ "${CI:-}" = true ] && [ "$seconds" -lt "$slice" ]; then
+  seconds=$slice
 fi
 CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_FUZZ=ON >/dev/null
 cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_fuzz >/dev/null

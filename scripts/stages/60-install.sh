@@ -2,7 +2,7 @@
 # The library as hosts get it.  Installs the Linux build into a fresh
 # temporary prefix and, against that copy alone:
 #   - checks the installed files, the SONAME links and that the library
-#     carries no run path;
+#     carries no run path, and that the manual page renders (man -l);
 #   - compiles the installed header as C89 and as C++98 (and later
 #     standards) with -pedantic -Werror;
 #   - checks that the version of the top-level CMakeLists.txt is the one of
@@ -12,7 +12,9 @@
 #     (it loads no libebbon.so);
 #   - builds and runs the three host examples in examples/.
 set -euo pipefail
-b=$EBBON_BUILD_ROOT/linux
+# shellcheck source=scripts/lib/env.sh
+. "$(dirname "$0")/../lib/env.sh"
+b=$linux_tree
 work=$EBBON_BUILD_ROOT/install-check
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/ebbon-prefix.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -28,8 +30,15 @@ major=${version%%.*}
 minor=$(echo "$version" | cut -d. -f2)
 echo "version $version (major $major)"
 
-cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$b" -j "$EBBON_JOBS" --target ebbon ebbon_cli >/dev/null
+# The Linux stage's tree: after that stage there is nothing left to build.
+linux_configure
+targets=(ebbon ebbon_cli)
+man_page=
+if grep -q '^EBBON_HELP2MAN:FILEPATH=/' "$b/CMakeCache.txt"; then
+  targets+=(ebbon_man)
+  man_page=share/man/man1/ebbon.1   # GNUInstallDirs' MANDIR, share/man
+fi
+cmake --build "$b" -j "$EBBON_JOBS" --target "${targets[@]}" >/dev/null
 cmake --install "$b" --prefix "$prefix" >"$work/install.log"
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$b/CMakeCache.txt")
 lib=$prefix/$libdir
@@ -39,6 +48,7 @@ installed_lib=$(realpath "$lib/libebbon.so.$version")
 want_files=$({
   common_files "$libdir"
   printf '%s\n' bin/ebbon "$libdir"/libebbon.so{,".$major",".$version"}
+  [ -z "$man_page" ] || echo "$man_page"
 } | sort | xargs)
 same "installed files" "$(files_under "$prefix")" "$want_files"
 cmp include/ebbon.h "$prefix/include/ebbon.h" || fail "installed header differs from include/ebbon.h"
@@ -84,6 +94,16 @@ same "run path of bin/ebbon" \
 same "ebbon --version" "$(env -u LD_LIBRARY_PATH "$prefix/bin/ebbon" --version)" "ebbon $version"
 "$prefix/bin/ebbon" --help >"$work/help.txt" || fail "ebbon --help"
 passed "ebbon --help ($(wc -l <"$work/help.txt") lines)"
+if [ -n "$man_page" ]; then
+  MANWIDTH=80 man -l "$prefix/$man_page" >"$work/man.txt" 2>"$work/man.log" \
+    || { cat "$work/man.log" >&2; fail "man -l $man_page"; }
+  for section in NAME SYNOPSIS 'COMMAND DAY' 'COMMAND STATIONS' 'EXIT STATUS'; do
+    grep -qx "$section" "$work/man.txt" || fail "no section $section in man -l $man_page"
+  done
+  passed "man -l $man_page ($(wc -l <"$work/man.txt") lines, each command's options)"
+else
+  echo "skip  the manual page: help2man is not installed (scripts/packages/cli.txt)"
+fi
 
 # Host 1: C, through find_package.
 cmake -S examples/cmake_host -B "$work/cmake_host" -DCMAKE_PREFIX_PATH="$prefix" \
