@@ -21,8 +21,8 @@ windows_suite() {
   cross_build "$b" "$2"
   . scripts/lib/wine.sh
   start_wine "$1" "$b"
-  # Every test here takes under a second under wine; one that outlives 60 s
-  # has hung, and fails the stage (it is not run again).
+  # The slowest test here takes about a second under wine; one that outlives
+  # 60 s has hung, and fails the stage (it is not run again).
   ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" --timeout 60 </dev/null
   wineserver -k
 }
