@@ -21,10 +21,8 @@ windows_suite() {
   cross_build "$b" "$2"
   . scripts/lib/wine.sh
   start_wine "$1" "$b"
-  # A test that outlives 300 s under wine is stopped and run again, up to
-  # twice: a thread test once hung in wine64 itself (never reproduced), and
-  # the slowest test here takes well under a minute.
-  ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" --timeout 300 \
-    --repeat after-timeout:3 </dev/null
+  # The slowest test here takes about a second under wine; one that outlives
+  # 60 s has hung, and fails the stage (it is not run again).
+  ctest --test-dir "$b" --output-on-failure -j "$EBBON_JOBS" --timeout 60 </dev/null
   wineserver -k
 }

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,30 @@ bool same_bits(const full_day &got, const full_day &want, int thread, int k) {
     return true;
 }
 
+// The threads' common start: each waits until all `count` have arrived.
+// The count, its test, the sleep and the last arrival's notify are all under
+// one mutex, so the notify cannot fall between another thread's test of the
+// count and its sleep.  (The std::latch of mingw-w64's libstdc++ 12 can lose
+// that wake-up, and under a busy wine server a thread then waits for ever.)
+class start_barrier {
+public:
+    explicit start_barrier(int count) : waiting_(count) {}
+
+    void arrive_and_wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (--waiting_ == 0) {
+            all_arrived_.notify_all();
+            return;
+        }
+        all_arrived_.wait(lock, [this] { return waiting_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable all_arrived_;
+    int waiting_;
+};
+
 }  // namespace
 
 TEST(ebbon_threads, concurrent_calls_give_the_serial_bits) {
@@ -66,7 +91,7 @@ TEST(ebbon_threads, concurrent_calls_give_the_serial_bits) {
     // Each thread's outputs live in its own blocks; the results are checked
     // after every thread has joined.
     std::vector<full_day> concurrent(serial.size() * rounds);
-    std::latch start(thread_count);
+    start_barrier start(thread_count);
     std::vector<std::thread> threads;
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([t, &concurrent, &start] {
