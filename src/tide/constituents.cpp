@@ -12,6 +12,7 @@
 
 namespace eb {
 
+// clang-format off
 // Species: multiplier of 15 degrees per hour (mean solar time).
 constexpr int32_t speed_species[constituent_count] = {
     //     Sa     Ssa      Mm     MSf      Mf     2Q1  sigma1      Q1    rho1      O1   (0-9)
@@ -166,6 +167,7 @@ const char *const constituent_symbol[constituent_count] = {
     "2SM2",   "MO3",    "M3",     "SO3",    "MK3",    "SK3",    "MN4",    "M4",     "SN4",    "MS4",
     "MK4",    "S4",     "SK4",    "2MN6",   "M6",     "MSN6",   "2MS6",   "2MK6",   "2SM6",   "MSK6",
 };
+// clang-format on
 
 // Hourly rates, degrees per hour: mean solar time, s, h, p.
 constexpr double rate_solar = 15.0;

@@ -33,6 +33,7 @@ void assign_node_factors(tide_day &day) {
     const double f_o1_2 = f_o1 * f_o1;
 
     double *f = day.node_f, *u = day.node_u;
+    // clang-format off
     //                                      index symbol
     f[0]  = 1.0;            u[0]  = 0.0;               //  0 Sa
     f[1]  = 1.0;            u[1]  = 0.0;               //  1 Ssa
@@ -94,6 +95,7 @@ void assign_node_factors(tide_day &day) {
     f[57] = f_k2 * f_m2_2;  u[57] = u_k2 + 2.0 * u_m2; // 57 2MK6
     f[58] = f_m2;           u[58] = u_m2;              // 58 2SM6
     f[59] = f_m2 * f_k2;    u[59] = u_m2 + u_k2;       // 59 MSK6
+    // clang-format on
 }
 
 }  // namespace eb

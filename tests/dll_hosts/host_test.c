@@ -39,6 +39,7 @@ typedef uint64_t register_word;
 typedef uint32_t register_word;
 #endif
 
+/* clang-format off */
 void *thunk_function;
 register_word thunk_saved_esp;      /* the thunk's own stack pointer */
 register_word thunk_esp_before;     /* the stack pointer just before the call */
@@ -222,6 +223,7 @@ __asm__(
     "	ret\n");
 
 #endif
+/* clang-format on */
 
 /* ---- checks ------------------------------------------------------------ */
 

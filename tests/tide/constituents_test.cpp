@@ -17,6 +17,7 @@ struct speed_row {
 };
 
 // Published speeds, degrees per hour.
+// clang-format off
 const speed_row published_speeds[eb::constituent_count] = {
     { 0, "Sa", "0.04106864"},
     { 1, "Ssa", "0.08213728"},
@@ -100,6 +101,7 @@ const one_ulp_row one_ulp_rows[] = {
     {55, 0x1.5db2017ad45c8p+6, false},  // MSN6
     {59, 0x1.6443d4d128263p+6, false},  // MSK6
 };
+// clang-format on
 
 const one_ulp_row *find_one_ulp_row(int index) {
     for (const one_ulp_row &r : one_ulp_rows) {
