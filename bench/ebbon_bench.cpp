@@ -59,8 +59,13 @@ station_day make_day(int k) {
     }
     if (k > 0) {
         s.date = {1950 + (k * 37) % 151, 1 + (k * 5) % 12, 1 + (k * 11) % 28};
-        s.station = {static_cast<float>((k * 23) % 140 - 70), static_cast<float>((k * 7) % 60),
-                     static_cast<float>((k * 67) % 360 - 180), 0.0f, 50.0f, 0.0f, 0.0f};
+        s.station = {static_cast<float>((k * 23) % 140 - 70),
+                     static_cast<float>((k * 7) % 60),
+                     static_cast<float>((k * 67) % 360 - 180),
+                     0.0f,
+                     50.0f,
+                     0.0f,
+                     0.0f};
     }
     return s;
 }
@@ -88,8 +93,7 @@ eb::tide_day tide_of(const station_day& d) {
         r.amplitude[i] = static_cast<double>(d.amplitudes[i]);
         r.phase_lag[i] = static_cast<double>(d.phase_lags[i]);
     }
-    r.station_longitude =
-        static_cast<double>(d.station.lon_deg) + static_cast<double>(d.station.lon_min) / 60.0;
+    r.station_longitude = static_cast<double>(d.station.lon_deg) + static_cast<double>(d.station.lon_min) / 60.0;
     const int32_t day_number = eb::day_of_year(d.date.year, d.date.month, d.date.day);
     eb::equilibrium_arguments(r, &d.date.year, &day_number);
     return r;
@@ -117,8 +121,7 @@ const std::vector<double>& day_angles() {
         for (int m = 0; m < EBBON_MINUTES; ++m) {
             const double t = eb::minute_hours.hours[m];
             for (int i = 0; i < eb::constituent_count; ++i) {
-                v.push_back(((eb::speed[i] * t + td.phase_arg[i]) - td.phase_lag[i]) *
-                            eb::tide_deg_to_rad);
+                v.push_back(((eb::speed[i] * t + td.phase_arg[i]) - td.phase_lag[i]) * eb::tide_deg_to_rad);
             }
         }
         return v;
@@ -231,13 +234,11 @@ void bm_sun_search(benchmark::State& state) {
 // The steps of one call (src/entry/ebbon.cpp) with the yardstick synthesis.
 void yardstick_call(const station_day& d, float* heights, float* sunrise, float* sunset) {
     eb::tide_day tide = tide_of(d);
-    const double latitude =
-        static_cast<double>(d.station.lat_deg) + static_cast<double>(d.station.lat_min) / 60.0;
+    const double latitude = static_cast<double>(d.station.lat_deg) + static_cast<double>(d.station.lat_min) / 60.0;
     const double longitude = tide.station_longitude;
     yardstick_synthesis_not_exact(tide, static_cast<double>(d.station.mean_level), heights);
     eb::sun_day sun;
-    eb::sun_times(sun, &d.date.year, &d.date.month, &d.date.day, &latitude, &longitude, sunrise,
-                  sunset);
+    eb::sun_times(sun, &d.date.year, &d.date.month, &d.date.day, &latitude, &longitude, sunrise, sunset);
 }
 
 void bm_yardstick_varying(benchmark::State& state) {
@@ -300,8 +301,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
     };
     const double reference = find("synthesis_varying/std_cos");
     const double cos_std = find("cos/std");
-    std::printf("\nfastest repetitions, speed-up against synthesis_varying/std_cos (%.1f us):\n",
-                reference);
+    std::printf("\nfastest repetitions, speed-up against synthesis_varying/std_cos (%.1f us):\n", reference);
     for (const auto& [name, t] : ns) {
         if (reference > 0.0 && name != "synthesis_varying/std_cos" && name.rfind("cos/", 0) != 0) {
             std::printf("  %-28s %10.1f us  %6.2fx\n", name.c_str(), t, reference / t);
@@ -309,8 +309,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
     }
     const double yardstick = find("yardstick_NOT_EXACT_varying");
     if (yardstick > 0.0) {
-        std::printf("against the yardstick (NOT EXACT, %.1f us a call), time of the call / yardstick:\n",
-                    yardstick);
+        std::printf("against the yardstick (NOT EXACT, %.1f us a call), time of the call / yardstick:\n", yardstick);
         for (const auto& [name, t] : ns) {
             if (name.rfind("ebbon_varying/", 0) == 0) {
                 std::printf("  %-28s %10.1f us  %6.2f\n", name.c_str(), t, t / yardstick);
@@ -334,10 +333,7 @@ double fastest(const std::vector<double>& v) {
 }
 
 void add(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMicrosecond)
-        ->Repetitions(7)
-        ->ComputeStatistics("min", fastest)
-        ->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 }
 
 }  // namespace
@@ -359,9 +355,10 @@ int main(int argc, char** argv) {
 #if defined(EBBON_BENCH_YARDSTICK)
     add(benchmark::RegisterBenchmark("yardstick_NOT_EXACT_varying", bm_yardstick_varying));
     if (__builtin_cpu_supports("avx512f")) {
-        std::printf("yardstick (NOT EXACT): largest height difference from the module %.2g of the "
-                    "summed amplitudes\n",
-                    yardstick_error());
+        std::printf(
+            "yardstick (NOT EXACT): largest height difference from the module %.2g of the "
+            "summed amplitudes\n",
+            yardstick_error());
     }
 #endif
     benchmark::Initialize(&argc, argv);

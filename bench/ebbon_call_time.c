@@ -11,8 +11,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-static double seconds(void)
-{
+static double seconds(void) {
     LARGE_INTEGER t, f;
     QueryPerformanceCounter(&t);
     QueryPerformanceFrequency(&f);
@@ -20,16 +19,14 @@ static double seconds(void)
 }
 #else
 #include <time.h>
-static double seconds(void)
-{
+static double seconds(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 #endif
 
-int main(void)
-{
+int main(void) {
     ebbon_date date = {2024, 3, 1};
     ebbon_station station = {13.0f, 26.0f, 144.0f, 39.0f, 50.0f, 0.0f, 0.0f};
     float amplitudes[EBBON_CONSTITUENTS], phase_lags[EBBON_CONSTITUENTS];
@@ -43,13 +40,10 @@ int main(void)
     }
     for (round = 0; round < 9; round++) {
         double t0 = seconds(), t;
-        for (i = 0; i < 200; i++)
-            ebbon(&date, &station, amplitudes, phase_lags, heights);
+        for (i = 0; i < 200; i++) ebbon(&date, &station, amplitudes, phase_lags, heights);
         t = (seconds() - t0) / 200.0;
-        if (t < best)
-            best = t;
+        if (t < best) best = t;
     }
-    printf("%.1f us per call (heights[0] %.9g, sunrise %.9g)\n", best * 1e6, heights[0],
-           station.sunrise);
+    printf("%.1f us per call (heights[0] %.9g, sunrise %.9g)\n", best * 1e6, heights[0], station.sunrise);
     return 0;
 }

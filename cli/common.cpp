@@ -77,11 +77,14 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
     if (!quiet && s.dropped_share > 0.05) {
         std::string names;
         for (const DroppedConstituent& d : s.dropped) names += (names.empty() ? "" : " ") + d.name;
-        std::fprintf(stderr, "ebbon: warning: %.1f %% of %s's summed amplitudes are in constituents the module "
-                     "does not have, left out: %s\n", 100 * s.dropped_share, s.name.c_str(), names.c_str());
+        std::fprintf(stderr,
+                     "ebbon: warning: %.1f %% of %s's summed amplitudes are in constituents the module "
+                     "does not have, left out: %s\n",
+                     100 * s.dropped_share, s.name.c_str(), names.c_str());
     }
     if (format == Format::csv && heights_method(st) == "interpolated")
-        std::fprintf(stderr, "ebbon: note: the heights are interpolated between the corrected high and "
+        std::fprintf(stderr,
+                     "ebbon: note: the heights are interpolated between the corrected high and "
                      "low waters\n");
     return st;
 }
@@ -104,11 +107,10 @@ CivilDate date_option(const std::string& option, const std::string& text, const 
     }
     const auto date = parse_date(text);
     if (!date)
-        throw UsageError(fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option,
-                                     escaped_excerpt(text)));
+        throw UsageError(
+            fmt::format("{}: '{}' is not a calendar date of the form YYYY-MM-DD", option, escaped_excerpt(text)));
     if (!within_years(*date))
-        throw UsageError(fmt::format("{}: {} lies outside the years {} to {}", option, text, first_year,
-                                     last_year));
+        throw UsageError(fmt::format("{}: {} lies outside the years {} to {}", option, text, first_year, last_year));
     return *date;
 }
 

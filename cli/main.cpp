@@ -23,7 +23,10 @@
 using namespace ebbon_cli;
 
 int main(int argc, char** argv) {
-    CLI::App app{"Tide tables and tide curves for one station, in its own local time: a station file or any station of the harmonics files.", "ebbon"};
+    CLI::App app{
+        "Tide tables and tide curves for one station, in its own local time: a station file or any station of the "
+        "harmonics files.",
+        "ebbon"};
     app.set_version_flag("--version", std::string("ebbon ") + EBBON_VERSION);
     app.require_subcommand(1);
     setup_day(app);
@@ -40,9 +43,11 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&e)) {
             const std::vector<std::string> rest = app.remaining();
-            const std::string said = rest.empty()                ? "a command is required"
-                                     : rest.front().starts_with("-") ? "'" + escaped_excerpt(rest.front()) + "' is not an option; a command is required"
-                                                                     : "'" + escaped_excerpt(rest.front()) + "' is not a command";
+            const std::string said = rest.empty() ? "a command is required"
+                                     : rest.front().starts_with("-")
+                                         ? "'" + escaped_excerpt(rest.front()) +
+                                               "' is not an option; a command is required"
+                                         : "'" + escaped_excerpt(rest.front()) + "' is not a command";
             std::fprintf(stderr, "ebbon: %s: day, range, plot, station or stations (see ebbon --help)\n", said.c_str());
         } else
             std::fprintf(stderr, "ebbon: %s\n", e.what());

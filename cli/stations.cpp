@@ -35,7 +35,8 @@ void run_stations(const StationsOptions& o) {
     if (!o.near.empty()) point = position_option(o.near);
     StationFinder finder(o.harmonics);
     Buffer out;
-    write_stations(out, o.format, list_stations(finder.index(), o.text, o.near.empty() ? nullptr : point.data(), o.limit));
+    write_stations(out, o.format,
+                   list_stations(finder.index(), o.text, o.near.empty() ? nullptr : point.data(), o.limit));
     emit(out);
 }
 

@@ -103,24 +103,24 @@ extern "C" {
 
 /* Civil date of the local day (zone time UTC+9).  Only read. */
 typedef struct ebbon_date {
-    int32_t year;   /* read: calendar year, e.g. 2024 */
-    int32_t month;  /* read: 1 = January ... 12 = December */
-    int32_t day;    /* read: day of the month, 1 ... 31 */
+    int32_t year;  /* read: calendar year, e.g. 2024 */
+    int32_t month; /* read: 1 = January ... 12 = December */
+    int32_t day;   /* read: day of the month, 1 ... 31 */
 } ebbon_date;
 
 /* Station block: fields lat_deg .. mean_level are read and never modified;
  * sunrise and sunset are written, their incoming values are ignored. */
 typedef struct ebbon_station {
-    float lat_deg;     /* read: latitude, degrees part, north positive */
-    float lat_min;     /* read: latitude, minutes of arc, sign of lat_deg */
-    float lon_deg;     /* read: longitude, degrees part, east positive */
-    float lon_min;     /* read: longitude, minutes of arc, sign of lon_deg */
-    float mean_level;  /* read: mean water level Z0, height unit, added to
-                          every height */
-    float sunrise;     /* written: minutes after 00:00 UTC+9, or -1440
-                          (EBBON_NO_EVENT) */
-    float sunset;      /* written: minutes after 00:00 UTC+9, or -1440
-                          (EBBON_NO_EVENT) */
+    float lat_deg;    /* read: latitude, degrees part, north positive */
+    float lat_min;    /* read: latitude, minutes of arc, sign of lat_deg */
+    float lon_deg;    /* read: longitude, degrees part, east positive */
+    float lon_min;    /* read: longitude, minutes of arc, sign of lon_deg */
+    float mean_level; /* read: mean water level Z0, height unit, added to
+                         every height */
+    float sunrise;    /* written: minutes after 00:00 UTC+9, or -1440
+                         (EBBON_NO_EVENT) */
+    float sunset;     /* written: minutes after 00:00 UTC+9, or -1440
+                         (EBBON_NO_EVENT) */
 } ebbon_station;
 
 /* Layout checks at compile time.  Each typedef declares an array whose size
@@ -170,8 +170,7 @@ typedef char ebbon_check_station_sunset[offsetof(ebbon_station, sunset) == 24 ? 
  * MN4 M4 SN4 MS4 MK4 S4 SK4 2MN6 M6 MSN6 2MS6 2MK6 2SM6 MSK6.  A constituent
  * not used is given amplitude 0.
  */
-void EBBON_CALL ebbon(const ebbon_date *date, ebbon_station *station,
-                      const float *amplitudes, const float *phase_lags,
+void EBBON_CALL ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes, const float *phase_lags,
                       float *heights);
 
 #ifdef __cplusplus

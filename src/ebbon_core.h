@@ -62,8 +62,8 @@ namespace ebbon_core {
 // altitude: a few seconds, more where the sun climbs slowly) and that
 // truncation, unless one of them reports a later crossing of the same kind
 // in its day.
-void sun_times_at(const ebbon_date *date, double latitude_deg, double longitude_deg,
-                  int32_t zone_minutes, float *sunrise, float *sunset);
+void sun_times_at(const ebbon_date *date, double latitude_deg, double longitude_deg, int32_t zone_minutes,
+                  float *sunrise, float *sunset);
 
 // The day's tide arguments: for a date and a station longitude, what the
 // export computes before it sums the 1440 heights.  Index i of each table

@@ -14,36 +14,41 @@
 
 #include "ebbon.h"
 
-struct constant { int index; int species; double amplitude_ft; double epoch_g; };
+struct constant {
+    int index;
+    int species;
+    double amplitude_ft;
+    double epoch_g;
+};
 
 /* Constituent index and species in the module's order. */
 static const struct constant apra_harbor[] = {
-    { 0, 0, 0.23, 103.6},  /* SA */
-    { 2, 0, 0.03, 355.5},  /* MM */
-    { 4, 0, 0.03,  18.0},  /* MF */
-    { 5, 1, 0.01,  27.1},  /* 2Q1 */
-    { 7, 1, 0.08,  36.8},  /* Q1 */
-    { 8, 1, 0.02,  36.1},  /* RHO1 */
-    { 9, 1, 0.38,  43.6},  /* O1 */
-    {11, 1, 0.03,  83.6},  /* M1 */
-    {14, 1, 0.18,  66.4},  /* P1 */
-    {15, 1, 0.02, 236.1},  /* S1 */
-    {16, 1, 0.53,  64.7},  /* K1 */
-    {20, 1, 0.03,  85.9},  /* J1 */
-    {22, 1, 0.02, 101.6},  /* OO1 */
-    {25, 2, 0.02, 245.2},  /* 2N2 */
-    {26, 2, 0.01, 266.4},  /* MU2 */
-    {27, 2, 0.16, 276.5},  /* N2 */
-    {28, 2, 0.03, 278.3},  /* NU2 */
-    {30, 2, 0.72, 291.4},  /* M2 */
-    {32, 2, 0.01, 328.7},  /* LDA2 */
-    {33, 2, 0.02, 319.5},  /* L2 */
-    {34, 2, 0.02, 308.4},  /* T2 */
-    {35, 2, 0.18, 306.7},  /* S2 */
-    {36, 2, 0.01,  68.5},  /* R2 */
-    {37, 2, 0.05, 304.4},  /* K2 */
-    {47, 4, 0.01, 155.0},  /* M4 */
-    {49, 4, 0.01, 212.4},  /* MS4 */
+    {0, 0, 0.23, 103.6},  /* SA */
+    {2, 0, 0.03, 355.5},  /* MM */
+    {4, 0, 0.03, 18.0},   /* MF */
+    {5, 1, 0.01, 27.1},   /* 2Q1 */
+    {7, 1, 0.08, 36.8},   /* Q1 */
+    {8, 1, 0.02, 36.1},   /* RHO1 */
+    {9, 1, 0.38, 43.6},   /* O1 */
+    {11, 1, 0.03, 83.6},  /* M1 */
+    {14, 1, 0.18, 66.4},  /* P1 */
+    {15, 1, 0.02, 236.1}, /* S1 */
+    {16, 1, 0.53, 64.7},  /* K1 */
+    {20, 1, 0.03, 85.9},  /* J1 */
+    {22, 1, 0.02, 101.6}, /* OO1 */
+    {25, 2, 0.02, 245.2}, /* 2N2 */
+    {26, 2, 0.01, 266.4}, /* MU2 */
+    {27, 2, 0.16, 276.5}, /* N2 */
+    {28, 2, 0.03, 278.3}, /* NU2 */
+    {30, 2, 0.72, 291.4}, /* M2 */
+    {32, 2, 0.01, 328.7}, /* LDA2 */
+    {33, 2, 0.02, 319.5}, /* L2 */
+    {34, 2, 0.02, 308.4}, /* T2 */
+    {35, 2, 0.18, 306.7}, /* S2 */
+    {36, 2, 0.01, 68.5},  /* R2 */
+    {37, 2, 0.05, 304.4}, /* K2 */
+    {47, 4, 0.01, 155.0}, /* M4 */
+    {49, 4, 0.01, 212.4}, /* MS4 */
 };
 
 int main(int argc, char **argv) {
@@ -68,10 +73,9 @@ int main(int argc, char **argv) {
 
     ebbon(&date, &station, amplitudes, phase_lags, heights);
 
-    printf("Apra Harbor, Guam  13 26.604'N 144 39.384'E  %04d-%02d-%02d  UTC+9\n",
-           (int)date.year, (int)date.month, (int)date.day);
-    printf("sunrise %.4f min  sunset %.4f min after midnight\n",
-           station.sunrise, station.sunset);
+    printf("Apra Harbor, Guam  13 26.604'N 144 39.384'E  %04d-%02d-%02d  UTC+9\n", (int)date.year, (int)date.month,
+           (int)date.day);
+    printf("sunrise %.4f min  sunset %.4f min after midnight\n", station.sunrise, station.sunset);
     for (hour = 0; hour < 24; ++hour) {
         printf("%02d:00  %8.3f cm\n", hour, heights[60 * hour]);
     }

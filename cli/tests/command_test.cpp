@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Numbers read as floats, the way the program wrote them.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 struct Outcome {
     int status;
@@ -37,8 +37,8 @@ struct Outcome {
 class Command : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / fmt::format("ebbon-command-test-{}-{}", ::getpid(),
-                                                       testing::UnitTest::GetInstance()->random_seed());
+        dir_ = fs::temp_directory_path() /
+               fmt::format("ebbon-command-test-{}-{}", ::getpid(), testing::UnitTest::GetInstance()->random_seed());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -119,12 +119,18 @@ TEST_F(Command, DayJsonCarriesTheModuleHeightsUnchanged) {
 // outputs are defined to the last bit, so the stored files stay as they are
 // (cli/tests/data/, written by the program at the time and checked by eye).
 TEST_F(Command, DaysPrintAsTheStoredOutputs) {
-    const struct { std::vector<std::string> args; const char* file; } cases[] = {
+    const struct {
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {
         {{"day", "--date", "2024-03-01", "--zone", "+09:00"}, "day-2024-03-01.txt"},
-        {{"day", "--date", "2024-03-01", "--format", "csv", "--step", "90", "--zone", "+09:00"}, "day-2024-03-01-step90.csv"},
+        {{"day", "--date", "2024-03-01", "--format", "csv", "--step", "90", "--zone", "+09:00"},
+         "day-2024-03-01-step90.csv"},
         {{"day", "--date", "2024-03-01", "--format", "json", "--zone", "+09:00"}, "day-2024-03-01.json"},
-        {{"range", "--from", "2024-02-29", "--to", "2024-03-01", "--events", "--zone", "+09:00"}, "range-2024-02-29-events.csv"},
-        {{"range", "--from", "2024-03-01", "--to", "2024-03-03", "--format", "json", "--zone", "+09:00"}, "range-2024-03-01-03.json"},
+        {{"range", "--from", "2024-02-29", "--to", "2024-03-01", "--events", "--zone", "+09:00"},
+         "range-2024-02-29-events.csv"},
+        {{"range", "--from", "2024-03-01", "--to", "2024-03-03", "--format", "json", "--zone", "+09:00"},
+         "range-2024-03-01-03.json"},
         {{"range", "--from", "2024-03-01", "--to", "2024-03-01", "--format", "json", "--events", "--zone", "+09:00"},
          "range-2024-03-01-events.json"},
         // Bar Harbor as the clocks go back: 01:00 twice, with two offsets.
@@ -166,8 +172,9 @@ TEST_F(Command, PlotWritesAnSvgFile) {
 }
 
 TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
-    write("bad.toml", "name = \"x\"\nlatitude = 1\nlongitude = 2\nmean_level = 0\nunits = \"cm\"\n"
-                      "phase = \"local\"\n[constituents]\nQQ7 = [1, 2]\n");
+    write("bad.toml",
+          "name = \"x\"\nlatitude = 1\nlongitude = 2\nmean_level = 0\nunits = \"cm\"\n"
+          "phase = \"local\"\n[constituents]\nQQ7 = [1, 2]\n");
     write("old.svg", "old picture");
     struct Case {
         std::vector<std::string> args;
@@ -229,19 +236,22 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     testing_fixture::write_fixture(file);
     const Outcome list = run({"stations", "alpha", "--harmonics", file});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("T100        reference   40.5000   -70.2500  America/New_York       ft    Alpha Harbor, Testland\n"),
-              std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(
+                  "T100        reference   40.5000   -70.2500  America/New_York       ft    Alpha Harbor, Testland\n"),
+              std::string::npos)
+        << list.out;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);  // heading and two stations
     // EBBON_HARMONICS names the file when --harmonics does not.
-    const Json near = Json::parse(run({"stations", "--near", "41,-71", "--limit", "2", "--format", "json"},
-                                      "EBBON_HARMONICS='" + file + "'").out);
+    const Json near = Json::parse(
+        run({"stations", "--near", "41,-71", "--limit", "2", "--format", "json"}, "EBBON_HARMONICS='" + file + "'")
+            .out);
     ASSERT_EQ(near.size(), 2u);
     EXPECT_EQ(near[0]["id"], "T400");
     EXPECT_EQ(near[0]["distance_km"].get<float>(), 0.0f);
     EXPECT_EQ(near[1]["kind"], "offset");
 
-    const Outcome day = run({"day", "--harmonics", file, "--station", "t100", "--date", "2024-03-10", "--format",
-                             "json", "--step", "1"});
+    const Outcome day = run(
+        {"day", "--harmonics", file, "--station", "t100", "--date", "2024-03-10", "--format", "json", "--step", "1"});
     ASSERT_EQ(day.status, 0) << day.err;
     EXPECT_EQ(day.err, "");
     const Json doc = Json::parse(day.out);
@@ -249,25 +259,28 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     EXPECT_EQ(doc["station"]["datum"], "Mean Lower Low Water");
     EXPECT_EQ(doc["station"]["units"], "ft");
     EXPECT_EQ(doc["heights_method"], "harmonic");
-    const Outcome text = run({"day", "--harmonics", file, "--station", "Alpha Harbor, Testland", "--date", "2024-03-10"});
+    const Outcome text = run(
+        {"day", "--harmonics", file, "--station", "Alpha Harbor, Testland", "--date", "2024-03-10"});
     EXPECT_NE(text.out.find("datum       Mean Lower Low Water\n"), std::string::npos) << text.out;
 
     // The printed station reproduces the day bit for bit.
     const Outcome printed = run({"station", "T100", "--harmonics", file});
     ASSERT_EQ(printed.status, 0) << printed.err;
-    for (const char* part : {"# Station T100, reference station: Alpha Harbor, Testland", "Mean Lower Low Water",
-                             "left out:\n#   S6 0.1 ft\n", "# 2.99 % of the summed amplitudes.",
-                             "2MK3 stands in for MO3"})
+    for (const char* part :
+         {"# Station T100, reference station: Alpha Harbor, Testland", "Mean Lower Low Water",
+          "left out:\n#   S6 0.1 ft\n", "# 2.99 % of the summed amplitudes.", "2MK3 stands in for MO3"})
         EXPECT_NE(printed.out.find(part), std::string::npos) << part << " not in:\n" << printed.out;
     write("t100.toml", printed.out);
     EXPECT_EQ(run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out,
               day.out);
-    const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m",
-                                         "--date", "2024-03-10", "--format", "json"}).out);
+    const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",
+                                         "2024-03-10", "--format", "json"})
+                                        .out);
     EXPECT_EQ(metres["station"]["mean_level"].get<float>(), static_cast<float>(3.5 * 0.3048));
 
     // An offset station, from the file and from a station file naming its reference.
-    const Outcome creek = run({"day", "--harmonics", file, "--station", "beta", "--date", "2024-03-10", "--format", "json"});
+    const Outcome creek = run(
+        {"day", "--harmonics", file, "--station", "beta", "--date", "2024-03-10", "--format", "json"});
     ASSERT_EQ(creek.status, 0) << creek.err;
     const Json c = Json::parse(creek.out);
     EXPECT_EQ(c["heights_method"], "interpolated");
@@ -276,11 +289,14 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome creek_station = run({"station", "T200", "--harmonics", file});
     EXPECT_NE(creek_station.out.find("reference = \"T100\""), std::string::npos) << creek_station.out;
     write("creek.toml", creek_station.out);
-    EXPECT_EQ(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out,
-              creek.out);
-    const Outcome csv = run({"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
+    EXPECT_EQ(
+        run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out,
+        creek.out);
+    const Outcome csv = run(
+        {"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
     EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
-    const Outcome plot = run({"plot", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--output", "c.svg"});
+    const Outcome plot = run(
+        {"plot", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--output", "c.svg"});
     ASSERT_EQ(plot.status, 0) << plot.err;
     const std::string svg = read(path("c.svg"));
     EXPECT_NE(svg.find("; heights interpolated between high and low waters</text>"), std::string::npos);
@@ -289,14 +305,23 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     // A station whose left-out constituents carry more than 5 % of the amplitude.
     const Outcome warned = run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10"});
     ASSERT_EQ(warned.status, 0) << warned.err;
-    EXPECT_EQ(warned.err, "ebbon: warning: 37.5 % of Epsilon Bay, Testland's summed amplitudes are in constituents "
-                          "the module does not have, left out: S6 M8 KJ2\n");
+    EXPECT_EQ(warned.err,
+              "ebbon: warning: 37.5 % of Epsilon Bay, Testland's summed amplitudes are in constituents "
+              "the module does not have, left out: S6 M8 KJ2\n");
 
-    const struct { std::vector<std::string> args; int status; std::string says; } faults[] = {
-        {{"day", "--harmonics", file, "--station", "Alpha"}, 2, "'Alpha' fits 2 stations; give an id or the whole name:\n"
-                                                                "  T100       reference Alpha Harbor, Testland\n"
-                                                                "  T101       reference Alpha Harbor East, Testland\n"},
-        {{"day", "--harmonics", file, "--station", "Zeta"}, 1, "no station file 'Zeta', and no station of the harmonics files"},
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } faults[] = {
+        {{"day", "--harmonics", file, "--station", "Alpha"},
+         2,
+         "'Alpha' fits 2 stations; give an id or the whole name:\n"
+         "  T100       reference Alpha Harbor, Testland\n"
+         "  T101       reference Alpha Harbor East, Testland\n"},
+        {{"day", "--harmonics", file, "--station", "Zeta"},
+         1,
+         "no station file 'Zeta', and no station of the harmonics files"},
         {{"plot", "--harmonics", file, "--station", "TC1", "--output", "x.svg"}, 1, "currents are not predicted yet"},
         {{"day", "--harmonics", "t100.toml", "--station", "T100"}, 1, "t100.toml: not a harmonics file"},
         {{"stations", "--near", "91,0", "--harmonics", file}, 2, "--near: '91,0'"},
@@ -315,8 +340,10 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
 TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     const Outcome list = run({"stations", "seattle"});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("9447130     reference   47.6026  -122.3393  America/Los_Angeles    ft    Seattle, Puget Sound, Washington"),
-              std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("9447130     reference   47.6026  -122.3393  America/Los_Angeles    ft    Seattle, Puget "
+                            "Sound, Washington"),
+              std::string::npos)
+        << list.out;
     const Json day = Json::parse(run({"day", "--station", "9447130", "--date", "2024-03-10", "--format", "json"}).out);
     EXPECT_EQ(day["station"]["datum"], "Mean Lower Low Water");
     EXPECT_EQ(day["station"]["mean_level"].get<float>(), 6.64f);
@@ -337,12 +364,14 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     };
     const Outcome text = run(with({"day"}, {"--station", "8413320", "--date", "2024-11-03"}));
     ASSERT_EQ(text.status, 0) << text.err;
-    for (const char* part : {"date        2024-11-03  zone America/New_York EDT -04:00, from 01:00 EST -05:00 (25:00 hours)\n",
-                             "  00:23 EDT     10.12 ft  high\n", "  05:20 EST      1.44 ft  low\n",
-                             "  01:00 EDT", "  01:00 EST", "sunrise     06:13:08 EST\n"})
+    for (const char* part :
+         {"date        2024-11-03  zone America/New_York EDT -04:00, from 01:00 EST -05:00 (25:00 hours)\n",
+          "  00:23 EDT     10.12 ft  high\n", "  05:20 EST      1.44 ft  low\n", "  01:00 EDT", "  01:00 EST",
+          "sunrise     06:13:08 EST\n"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << " not in:\n" << text.out;
 
-    const Json doc = Json::parse(run(with({"day", "--format", "json"}, {"--station", "8413320", "--date", "2024-11-03"})).out);
+    const Json doc = Json::parse(
+        run(with({"day", "--format", "json"}, {"--station", "8413320", "--date", "2024-11-03"})).out);
     EXPECT_EQ(doc["zone"], "America/New_York");
     EXPECT_EQ(doc["start"], "2024-11-03T00:00:00-04:00");
     EXPECT_EQ(doc["minutes"], 1500);
@@ -356,14 +385,17 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     EXPECT_NE(csv.out.find("\n01:00,-05:00,"), std::string::npos);
 
     // Spring forward: 23 hours; the same instants in UTC give the same heights.
-    const Json spring = Json::parse(run({"day", "--station", "8413320", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out);
+    const Json spring = Json::parse(
+        run({"day", "--station", "8413320", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out);
     EXPECT_EQ(spring["heights"].size(), 1380u);
-    const Json utc = Json::parse(run({"day", "--station", "8413320", "--date", "2024-03-10", "--format", "json", "--step", "1",
-                                      "--zone", "UTC"}).out);
+    const Json utc = Json::parse(
+        run({"day", "--station", "8413320", "--date", "2024-03-10", "--format", "json", "--step", "1", "--zone", "UTC"})
+            .out);
     EXPECT_EQ(spring["heights"][0], utc["heights"][300]);  // 00:00 EST is 05:00 UTC
 
     // Events across the change, every time in one form with its offset.
-    const Outcome events = run({"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
+    const Outcome events = run(
+        {"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
     ASSERT_EQ(events.status, 0) << events.err;
     EXPECT_EQ(events.out.substr(0, events.out.find('\n')), "date,time,utc_offset,event,height");
     EXPECT_NE(events.out.find("2024-11-03,00:23:00,-04:00,high,"), std::string::npos) << events.out;
@@ -379,17 +411,21 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
 }
 
 TEST_F(Command, PolarDayAndNightAreSaid) {
-    write("prudhoe.toml", "name = \"Prudhoe Bay\"\nlatitude = 70.4\nlongitude = -148.5\nmean_level = 0\n"
-                          "units = \"m\"\nzone = \"America/Anchorage\"\nphase = \"local\"\n[constituents]\nM2 = [1, 0]\n");
+    write("prudhoe.toml",
+          "name = \"Prudhoe Bay\"\nlatitude = 70.4\nlongitude = -148.5\nmean_level = 0\n"
+          "units = \"m\"\nzone = \"America/Anchorage\"\nphase = \"local\"\n[constituents]\nM2 = [1, 0]\n");
     const Outcome june = run({"day", "--station", "prudhoe.toml", "--date", "2024-06-21"});
     ASSERT_EQ(june.status, 0) << june.err;
-    EXPECT_NE(june.out.find("sunrise     none (sun up all day)\nsunset      none (sun up all day)\n"), std::string::npos)
+    EXPECT_NE(june.out.find("sunrise     none (sun up all day)\nsunset      none (sun up all day)\n"),
+              std::string::npos)
         << june.out;
-    const Json december = Json::parse(run({"day", "--station", "prudhoe.toml", "--date", "2024-12-21", "--format", "json"}).out);
+    const Json december = Json::parse(
+        run({"day", "--station", "prudhoe.toml", "--date", "2024-12-21", "--format", "json"}).out);
     EXPECT_EQ(december["sun"], "down");
     EXPECT_TRUE(december["sunrise"].is_null());
-    write("bad-zone.toml", "name = \"x\"\nlatitude = 1\nlongitude = 1\nmean_level = 0\nunits = \"m\"\nzone = \"Mars\"\n"
-                           "phase = \"local\"\n[constituents]\n");
+    write("bad-zone.toml",
+          "name = \"x\"\nlatitude = 1\nlongitude = 1\nmean_level = 0\nunits = \"m\"\nzone = \"Mars\"\n"
+          "phase = \"local\"\n[constituents]\n");
     const Outcome bad = run({"day", "--station", "bad-zone.toml"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("bad-zone.toml:6: zone 'Mars'"), std::string::npos) << bad.err;
@@ -413,7 +449,10 @@ bool sanitized() {
 TEST_F(Command, StationFilesAreReadBoundedAndReadErrorsReported) {
     write("big.toml", std::string(std::size_t(station_file_limit) + 1, '#'));
     ::mkfifo(path("pipe.toml").c_str(), 0600);
-    const struct { std::string file; std::string says; } cases[] = {
+    const struct {
+        std::string file;
+        std::string says;
+    } cases[] = {
         {"/dev/zero", "/dev/zero: cannot read: not a regular file"},
         {"pipe.toml", "pipe.toml: cannot read: not a regular file"},
         {"big.toml", "big.toml: cannot read: larger than 1048576 bytes, the limit of a station file"},
@@ -436,12 +475,15 @@ TEST_F(Command, StationFilesAreReadBoundedAndReadErrorsReported) {
 }
 
 TEST_F(Command, ValuesAreCheckedAsTheModuleGetsThemAndTextIsRefusedOrEscaped) {
-    const struct { std::string name, body, says; } cases[] = {
+    const struct {
+        std::string name, body, says;
+    } cases[] = {
         {"float overflow", "mean_level = 0\n[constituents]\nM2 = [1e39, 0]\n", "finite number (as a float), not 1e+39"},
         {"phase overflow", "mean_level = 0\n[constituents]\nM2 = [1, -1e39]\n", "M2 phase must be a finite number"},
         {"huge mean level", "mean_level = 1e300\n[constituents]\n", "mean_level must be a finite number (as a float)"},
         {"implausible level", "mean_level = 1e16\n[constituents]\n", "mean_level 1e+16 is not below 1e+06"},
-        {"implausible amplitude", "mean_level = 0\n[constituents]\nK1 = [2e6, 0]\n", "K1 amplitude 2000000 is not below 1e+06"},
+        {"implausible amplitude", "mean_level = 0\n[constituents]\nK1 = [2e6, 0]\n",
+         "K1 amplitude 2000000 is not below 1e+06"},
     };
     for (const auto& c : cases) {
         write("bad.toml", std::string("name = \"x\"\n") + station_head + c.body);
@@ -450,7 +492,9 @@ TEST_F(Command, ValuesAreCheckedAsTheModuleGetsThemAndTextIsRefusedOrEscaped) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
     }
     // Control characters in a name or the units: refused, shown escaped.
-    const struct { std::string field, says; } texts[] = {
+    const struct {
+        std::string field, says;
+    } texts[] = {
         {"name = \"A\\u0000B\"\nunits = \"cm\"\n", "name 'A\\u0000B' holds a control character"},
         {"name = \"\\u001b[31mred\"\nunits = \"cm\"\n", "name '\\u001B[31mred' holds a control character"},
         {"name = \"x\"\nunits = \"c\\nm\"\n", "units 'c\\nm' holds a control character"},
@@ -476,8 +520,9 @@ TEST_F(Command, ValuesAreCheckedAsTheModuleGetsThemAndTextIsRefusedOrEscaped) {
 TEST_F(Command, StationOutputReadsBackToTheSameStation) {
     // Minutes that round to 60 carry into the degrees; quotes, backslashes
     // and triple quotes in a name survive.
-    write("odd.toml", "name = '''It's \"odd\" \\ here'''\nlatitude = 13.99999999999\nlongitude = -0.0000000001\n"
-                      "mean_level = 1\nunits = \"cm\"\nphase = \"local\"\n[constituents]\nM2 = [1, 2]\n");
+    write("odd.toml",
+          "name = '''It's \"odd\" \\ here'''\nlatitude = 13.99999999999\nlongitude = -0.0000000001\n"
+          "mean_level = 1\nunits = \"cm\"\nphase = \"local\"\n[constituents]\nM2 = [1, 2]\n");
     const Outcome first = run({"station", "odd.toml"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("latitude = [14, 0]"), std::string::npos) << first.out;
@@ -490,7 +535,8 @@ TEST_F(Command, StationOutputReadsBackToTheSameStation) {
     const Json day = Json::parse(run({"day", "--station", "odd.toml", "--date", "2024-03-01", "--format", "json"}).out);
     EXPECT_EQ(day["station"]["name"], "It's \"odd\" \\ here");
     const Json range = Json::parse(run({"range", "--station", "odd.toml", "--from", "2024-03-01", "--to", "2024-03-01",
-                                        "--format", "json", "--events"}).out);
+                                        "--format", "json", "--events"})
+                                       .out);
     EXPECT_EQ(range["station"]["name"], "It's \"odd\" \\ here");
 }
 
@@ -513,11 +559,13 @@ TEST_F(Command, OutputFilesKeepWhatTheyAre) {
     fs::permissions(path("shared.svg"), fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(run(with("shared.svg")).status, 0);
     EXPECT_EQ(read(path("other-name.svg")), read(path("shared.svg")));
-    EXPECT_EQ(fs::status(path("shared.svg")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path("shared.svg")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     write("private.svg", "old");
     fs::permissions(path("private.svg"), fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(run(with("private.svg")).status, 0);
-    EXPECT_EQ(fs::status(path("private.svg")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path("private.svg")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // A stale temporary file of an earlier run is no obstacle.
     write(fmt::format("fresh.svg.tmp{}", ::getpid()), "stale");
     EXPECT_EQ(run(with("fresh.svg")).status, 0);
@@ -531,7 +579,8 @@ TEST_F(Command, OutputFilesKeepWhatTheyAre) {
     // SIGTERM in the middle of the write: the temporary file goes, the
     // target stays as it was.
     write("kept.svg", "old picture");
-    const Outcome killed = run(with("kept.svg"), fmt::format("LD_PRELOAD='{}' EBBON_TERM_WRITE_AFTER=100", EBBON_IO_FAULT_SHIM));
+    const Outcome killed = run(with("kept.svg"),
+                               fmt::format("LD_PRELOAD='{}' EBBON_TERM_WRITE_AFTER=100", EBBON_IO_FAULT_SHIM));
     EXPECT_NE(killed.status, 0);
     EXPECT_EQ(read(path("kept.svg")), "old picture");
     for (const auto& e : fs::directory_iterator(dir_))
@@ -539,21 +588,23 @@ TEST_F(Command, OutputFilesKeepWhatTheyAre) {
 }
 
 TEST_F(Command, ArgumentHolesAndCutStreamsAreUsageOrDataErrors) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"day", "--station", ""},
-                                                 std::vector<std::string>{"station", ""}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"day", "--station", ""}, std::vector<std::string>{"station", ""}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("--station: give a station file"), std::string::npos) << r.err;
     }
     if (sanitized()) GTEST_SKIP() << "read and write are the sanitizer's own here";
     // A clock in 2100: "today" is outside the years, said as such.
-    const std::string year_2100 = "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME='2100-06-01 00:00:00'";
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"day"},
-                                                 std::vector<std::string>{"plot", "--output", "x.svg"}}) {
+    const std::string year_2100 =
+        "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME='2100-06-01 00:00:00'";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"day"}, std::vector<std::string>{"plot", "--output", "x.svg"}}) {
         const Outcome r = run(args, year_2100);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("today, 2100-06-01 in Pacific/Guam, lies outside the years 1901 to 2099; give --date"),
-                  std::string::npos) << r.err;
+                  std::string::npos)
+            << r.err;
     }
     // A write that fails in the middle of a range names the day, and the
     // exit status says the output is not whole.

@@ -35,8 +35,7 @@ int main(void) {
     failures += check("height 06:00", heights[6 * 60], -1.0);
     failures += check("height 12:00", heights[12 * 60], 1.0);
     failures += check("height 18:00", heights[18 * 60], -1.0);
-    printf("sunrise %.4f  sunset %.4f  (minutes after midnight, UTC+9)\n",
-           station.sunrise, station.sunset);
+    printf("sunrise %.4f  sunset %.4f  (minutes after midnight, UTC+9)\n", station.sunrise, station.sunset);
     if (!(station.sunrise > 300.0f && station.sunrise < station.sunset && station.sunset < 1140.0f)) {
         printf("FAIL  sun times not between 05:00 and 19:00 in order\n");
         ++failures;

@@ -50,8 +50,7 @@ static int polar_day(int month, int day) {
             break;
         }
     }
-    printf("%s  2024-%02d-%02d  sunrise %g  sunset %g  height %g\n",
-           failures == 0 ? "ok  " : "FAIL", month, day,
+    printf("%s  2024-%02d-%02d  sunrise %g  sunset %g  height %g\n", failures == 0 ? "ok  " : "FAIL", month, day,
            station.sunrise, station.sunset, heights[0]);
     return failures;
 }

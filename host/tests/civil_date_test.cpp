@@ -9,10 +9,10 @@ TEST(CivilDate, ParsesOnlyRealCalendarDays) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"2024-03-01", true},  {"2024-02-29", true},  {"2000-02-29", true},  {"2023-12-31", true},
-        {"2024-02-30", false}, {"2023-02-29", false}, {"2100-02-29", false}, {"2024-13-01", false},
-        {"2024-00-10", false}, {"2024-04-31", false}, {"2024-01-00", false}, {"2024-1-01", false},
-        {"2024/01/01", false}, {"20240101", false},   {"2024-01-0x", false}, {"", false},
+        {"2024-03-01", true},   {"2024-02-29", true},  {"2000-02-29", true},  {"2023-12-31", true},
+        {"2024-02-30", false},  {"2023-02-29", false}, {"2100-02-29", false}, {"2024-13-01", false},
+        {"2024-00-10", false},  {"2024-04-31", false}, {"2024-01-00", false}, {"2024-1-01", false},
+        {"2024/01/01", false},  {"20240101", false},   {"2024-01-0x", false}, {"", false},
         {"2024-01-01 ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_date(c.text).has_value(), c.valid) << c.text;

@@ -43,8 +43,7 @@ TEST(Extremes, RunsOfEqualHeightsCountOnceAtTheirMiddle) {
         {"flat", {1, 1, 1, 1}, {}},
         {"a run touching an end is not decided", {2, 2, 1, 0, 0}, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(found(c.heights, 0, c.heights.size()), c.want) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(found(c.heights, 0, c.heights.size()), c.want) << c.what;
 }
 
 TEST(Extremes, OnlyExtremesInsideTheRangeAreReportedUsingNeighboursOutsideIt) {

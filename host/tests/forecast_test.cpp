@@ -154,10 +154,17 @@ Station site(float latitude, float longitude) {
 // module's for that instant, from the module day (UTC+9) that holds it.
 TEST(Forecast, LocalMinutesAreTheModulesOwnForTheSameInstants) {
     const Station& st = builtin_station();
-    const struct { const char* zone; CivilDate date; int minutes; } cases[] = {
-        {"America/New_York", {2024, 3, 10}, 1380}, {"America/New_York", {2024, 11, 3}, 1500},
-        {"Pacific/Kiritimati", {2024, 3, 10}, 1440}, {"Pacific/Pago_Pago", {2024, 3, 10}, 1440},
-        {"Asia/Kathmandu", {2024, 3, 10}, 1440},    {"Australia/Sydney", {2024, 4, 7}, 1500},
+    const struct {
+        const char* zone;
+        CivilDate date;
+        int minutes;
+    } cases[] = {
+        {"America/New_York", {2024, 3, 10}, 1380},
+        {"America/New_York", {2024, 11, 3}, 1500},
+        {"Pacific/Kiritimati", {2024, 3, 10}, 1440},
+        {"Pacific/Pago_Pago", {2024, 3, 10}, 1440},
+        {"Asia/Kathmandu", {2024, 3, 10}, 1440},
+        {"Australia/Sydney", {2024, 4, 7}, 1500},
         {"UTC", {2024, 1, 1}, 1440},
     };
     std::map<long, std::array<float, EBBON_MINUTES>> module;

@@ -15,11 +15,11 @@
 #include <fmt/format.h>
 #include <tcd.h>
 
+#include "ebbon.h"
 #include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/constituents.hpp"
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/forecast.hpp"
-#include "ebbon.h"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/zone.hpp"
 
@@ -74,9 +74,9 @@ std::complex<double> file_phase(int constituent, int year, int month, int day, i
 }
 
 struct Agreement {
-    double speed_difference;      // file's minus the module's, degrees per hour
-    double median, worst;         // |V0 + u| differences over the dates, degrees
-    double node_ratio;            // the largest ratio of the two f, either way
+    double speed_difference;  // file's minus the module's, degrees per hour
+    double median, worst;     // |V0 + u| differences over the dates, degrees
+    double node_ratio;        // the largest ratio of the two f, either way
 };
 
 Agreement agreement(const char* file_name, int index, int start_year) {
@@ -124,9 +124,10 @@ TEST_F(InstalledFile, EveryConstituentOfTheTableIsTheModulesBySpeedAndArgument) 
         ++rows[row.index];
         const std::string file_name(row.file_name);
         const Agreement a = agreement(file_name.c_str(), row.index, start);
-        const std::string shown = fmt::format("{}: speed {:.17g} off, argument {:.17g} (median) and {:.17g} "
-                                              "(worst) degrees off, node factors {:.17g} apart",
-                                              file_name, a.speed_difference, a.median, a.worst, a.node_ratio);
+        const std::string shown = fmt::format(
+            "{}: speed {:.17g} off, argument {:.17g} (median) and {:.17g} "
+            "(worst) degrees off, node factors {:.17g} apart",
+            file_name, a.speed_difference, a.median, a.worst, a.node_ratio);
         // The widest spreads are the module's own nodal models of M1 and L2
         // (f up to 1.41 and 1.36 times the file's) and MP1 (u 8 degrees
         // from the file's); a wrong constituent is 180 degrees away, drifts
@@ -230,7 +231,7 @@ namespace {
 struct PeerEvent {
     long utc_minute;  // minutes since 1970-01-01 00:00 UTC
     TideKind kind;
-    float height;     // feet
+    float height;      // feet
     std::string zone;  // the abbreviation the predictor printed
     std::string line;
 };
@@ -241,9 +242,9 @@ struct PeerBlock {
 };
 
 int zone_hours(const std::string& abbreviation) {
-    static const std::map<std::string, int> offsets = {
-        {"HST", -10}, {"AKST", -9}, {"AKDT", -8}, {"PST", -8}, {"PDT", -7}, {"MST", -7},
-        {"MDT", -6},  {"CST", -6},  {"CDT", -5},  {"EST", -5}, {"EDT", -4}};
+    static const std::map<std::string, int> offsets = {{"HST", -10}, {"AKST", -9}, {"AKDT", -8}, {"PST", -8},
+                                                       {"PDT", -7},  {"MST", -7},  {"MDT", -6},  {"CST", -6},
+                                                       {"CDT", -5},  {"EST", -5},  {"EDT", -4}};
     return offsets.at(abbreviation);
 }
 
@@ -257,7 +258,8 @@ std::vector<PeerBlock> read_peer_events(const std::string& path) {
             std::vector<std::string> parts;
             std::stringstream fields(line.substr(2));
             for (std::string p; std::getline(fields, p, '|');)
-                parts.push_back(p.substr(p.find_first_not_of(' '), p.find_last_not_of(' ') - p.find_first_not_of(' ') + 1));
+                parts.push_back(
+                    p.substr(p.find_first_not_of(' '), p.find_last_not_of(' ') - p.find_first_not_of(' ') + 1));
             blocks.push_back({parts[0], *parse_date(parts[parts.size() - 2]), {}});
             std::getline(in, line);  // name
             std::getline(in, line);  // position
@@ -266,8 +268,8 @@ std::vector<PeerBlock> read_peer_events(const std::string& path) {
         int y, mo, d, h, mi;
         char ampm[3], zone[8], kind[8];
         float height;
-        if (std::sscanf(line.c_str(), "%d-%d-%d %d:%d %2s %7s %f feet %7s", &y, &mo, &d, &h, &mi, ampm, zone,
-                        &height, kind) != 9)
+        if (std::sscanf(line.c_str(), "%d-%d-%d %d:%d %2s %7s %f feet %7s", &y, &mo, &d, &h, &mi, ampm, zone, &height,
+                        kind) != 9)
             continue;
         const int hour24 = h % 12 + (ampm[0] == 'P' ? 12 : 0);
         const long local = days_from_civil({y, mo, d}) * 1440 + hour24 * 60 + mi;
@@ -295,13 +297,14 @@ Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks,
         const Day day = forecast.day(block.date);
         std::vector<PeerEvent> ours;
         for (const TideEvent& e : day.extremes)
-            ours.push_back({long(day.span.start + e.minute), e.kind, e.height,
-                            day.span.span_at(e.minute).abbreviation, ""});
+            ours.push_back(
+                {long(day.span.start + e.minute), e.kind, e.height, day.span.span_at(e.minute).abbreviation, ""});
         EXPECT_EQ(ours.size(), block.events.size()) << block.key << " " << format_date(block.date);
         for (const PeerEvent& p : block.events) {
             const PeerEvent* best = nullptr;
             for (const PeerEvent& o : ours)
-                if (o.kind == p.kind && (!best || std::labs(o.utc_minute - p.utc_minute) < std::labs(best->utc_minute - p.utc_minute)))
+                if (o.kind == p.kind &&
+                    (!best || std::labs(o.utc_minute - p.utc_minute) < std::labs(best->utc_minute - p.utc_minute)))
                     best = &o;
             EXPECT_NE(best, nullptr) << p.line;
             if (!best) continue;
@@ -309,8 +312,10 @@ Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks,
             EXPECT_EQ(best->zone, p.zone) << block.key << ": " << p.line;
             EXPECT_LE(std::fabs(dt), 10) << block.key << ": " << p.line << " is not on our day";
             ++m.events;
-            if (std::fabs(dt) <= 2) ++m.within_2_minutes;
-            else report += fmt::format("  {}: {}  ours {:+.0f} min {:+.2f} ft\n", block.key, p.line, dt, dh);
+            if (std::fabs(dt) <= 2)
+                ++m.within_2_minutes;
+            else
+                report += fmt::format("  {}: {}  ours {:+.0f} min {:+.2f} ft\n", block.key, p.line, dt, dh);
             m.worst_minutes = std::max(m.worst_minutes, std::fabs(dt));
             m.worst_feet = std::max(m.worst_feet, std::fabs(dh));
         }

@@ -77,11 +77,15 @@ TEST_F(Harmonics, RecordsBecomeStationsWithTheirKindsAndFields) {
 }
 
 TEST_F(Harmonics, StationsAreFoundByIdByNameOrByAUniquePartOfTheName) {
-    const struct { const char* key; std::size_t count; const char* first; } cases[] = {
-        {"t200", 1, "T200"},                          // id, any case
-        {"alpha harbor, testland", 1, "T100"},        // the whole name wins over the longer one
-        {"gamma", 1, "T300"},                         // the one name containing it
-        {"Alpha", 2, "T100"},                         // ambiguous
+    const struct {
+        const char* key;
+        std::size_t count;
+        const char* first;
+    } cases[] = {
+        {"t200", 1, "T200"},                    // id, any case
+        {"alpha harbor, testland", 1, "T100"},  // the whole name wins over the longer one
+        {"gamma", 1, "T300"},                   // the one name containing it
+        {"Alpha", 2, "T100"},                   // ambiguous
         {"Zeta", 0, nullptr},
     };
     for (const auto& c : cases) {

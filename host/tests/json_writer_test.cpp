@@ -14,8 +14,8 @@ namespace {
 
 // nlohmann's JSON with float numbers, as the commands wrote it before the
 // writer: what the writer must reproduce byte for byte.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -24,8 +24,14 @@ std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_ha
 TEST(JsonWriter, DocumentsMatchNlohmannsDump) {
     // Text that needs escapes, text outside ASCII and invalid UTF-8 (which
     // becomes U+FFFD), nested containers, empty ones, doubles and integers.
-    const std::string odd[] = {"plain", "quote \" and \\ backslash", "tab\tline\nbell\x07 del\x7f",
-                               "Qu\xc3\xa9" "bec \xe2\x80\x94 caf\xc3\xa9", "cut \xc3", "bad \xff\xfe end", ""};
+    const std::string odd[] = {"plain",
+                               "quote \" and \\ backslash",
+                               "tab\tline\nbell\x07 del\x7f",
+                               "Qu\xc3\xa9"
+                               "bec \xe2\x80\x94 caf\xc3\xa9",
+                               "cut \xc3",
+                               "bad \xff\xfe end",
+                               ""};
     fmt::memory_buffer out;
     JsonWriter w(out);
     Json want = Json::object();
@@ -49,8 +55,8 @@ TEST(JsonWriter, DocumentsMatchNlohmannsDump) {
     w.begin_object();
     w.end_object();
     w.end_object();
-    want["nested"] = {{"count", 1440}, {"negative", -3}, {"none", nullptr}, {"empty", Json::array()},
-                      {"inner", Json::object()}};
+    want["nested"] = {
+        {"count", 1440}, {"negative", -3}, {"none", nullptr}, {"empty", Json::array()}, {"inner", Json::object()}};
     const float heights[] = {1.5f, -0.25f, 47.0f, 6.64f, 1e-5f, 3.3554488e7f, 0.0f};
     w.key("heights");
     w.float_array(heights, 2);

@@ -162,7 +162,8 @@ void expect_readable(const std::string& svg, const std::string& what) {
     const std::vector<TextBox> boxes = text_boxes(svg);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TextBox& a = boxes[i];
-        EXPECT_TRUE(a.x0 >= 0 && a.x1 <= 1000 && a.y0 >= 0 && a.y1 <= 540) << what << ": '" << a.words << "' leaves the picture";
+        EXPECT_TRUE(a.x0 >= 0 && a.x1 <= 1000 && a.y0 >= 0 && a.y1 <= 540)
+            << what << ": '" << a.words << "' leaves the picture";
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const TextBox& b = boxes[j];
             EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
@@ -172,7 +173,8 @@ void expect_readable(const std::string& svg, const std::string& what) {
     for (auto at = svg.find("font-size=\"11\""); at != std::string::npos; at = svg.find("font-size=\"11\"", at + 1)) {
         const auto start = svg.rfind("<text ", at), close = svg.find('>', at);
         const TextBox b = text_boxes(svg.substr(start, svg.find("</text>", close) + 7 - start)).front();
-        EXPECT_TRUE(b.x0 >= 78 && b.x1 <= 976 && b.y0 >= 64 && b.y1 <= 476) << what << ": '" << b.words << "' leaves the plot";
+        EXPECT_TRUE(b.x0 >= 78 && b.x1 <= 976 && b.y0 >= 64 && b.y1 <= 476)
+            << what << ": '" << b.words << "' leaves the plot";
     }
 }
 
@@ -201,7 +203,9 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePicture) {
 
 TEST(Plot, HugeOrMissingHeightsStillMakeABoundedPicture) {
     Station st;
-    st.name = "A\x01" "B";  // a control character, which XML does not allow
+    st.name =
+        "A\x01"
+        "B";  // a control character, which XML does not allow
     st.units = "m";
     Day huge = made_up_day({2024, 3, 1}, 300, 1100);
     for (float& h : huge.heights) h = 1e16f;

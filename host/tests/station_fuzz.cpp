@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (back.name != st.name || back.units != st.units || back.datum != st.datum || back.zone != st.zone)
         fault("a text field changed", printed);
-    for (const auto& [a, b] : {std::pair{st.lat_deg, back.lat_deg}, std::pair{st.lat_min, back.lat_min},
-                               std::pair{st.lon_deg, back.lon_deg}, std::pair{st.lon_min, back.lon_min},
-                               std::pair{st.mean_level, back.mean_level}})
+    for (const auto& [a, b] :
+         {std::pair{st.lat_deg, back.lat_deg}, std::pair{st.lat_min, back.lat_min}, std::pair{st.lon_deg, back.lon_deg},
+          std::pair{st.lon_min, back.lon_min}, std::pair{st.mean_level, back.mean_level}})
         if (!same_bits(a, b)) fault("a position or the mean level changed", printed);
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i)
         if (!same_bits(st.amplitude[i], back.amplitude[i]) || !same_bits(st.phase_lag[i], back.phase_lag[i]))

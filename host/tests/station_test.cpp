@@ -24,9 +24,8 @@ int index_of(const char* symbol) { return *find_constituent(symbol); }
 TEST(Constituents, SymbolsAreFoundByAnyOfTheirNames) {
     EXPECT_EQ(constituents().size(), 60u);
     const std::pair<const char*, int> names[] = {
-        {"Sa", 0},      {"SA", 0},   {"msf", 3},     {"MSF", 3},  {"sigma1", 6}, {"σ1", 6},
-        {"RHO1", 8},    {"M2", 30},  {"lambda2", 32}, {"LDA2", 32}, {"λ2", 32},   {"S2", 35},
-        {"MSK6", 59},
+        {"Sa", 0},  {"SA", 0},       {"msf", 3},   {"MSF", 3}, {"sigma1", 6}, {"σ1", 6},    {"RHO1", 8},
+        {"M2", 30}, {"lambda2", 32}, {"LDA2", 32}, {"λ2", 32}, {"S2", 35},    {"MSK6", 59},
     };
     for (const auto& [name, index] : names) EXPECT_EQ(find_constituent(name), index) << name;
     EXPECT_FALSE(find_constituent("M8"));
@@ -91,48 +90,64 @@ TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
         std::string text;
         std::vector<std::string> want;  // parts of the message
     } cases[] = {
-        {"unknown symbol", std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nX9 = [1, 2]\n",
+        {"unknown symbol",
+         std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nX9 = [1, 2]\n",
          {"bad.toml:9:", "'X9'", "known symbols: Sa Ssa Mm MSf", "MSK6"}},
-        {"duplicate by case", std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nm2 = [1, 2]\n",
+        {"duplicate by case",
+         std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nm2 = [1, 2]\n",
          {"bad.toml:9:", "'m2'", "twice", "'M2'"}},
-        {"duplicate by alias", std::string(head) + ok_phase + "[constituents]\nLDA2 = [1, 2]\nlambda2 = [1, 2]\n",
+        {"duplicate by alias",
+         std::string(head) + ok_phase + "[constituents]\nLDA2 = [1, 2]\nlambda2 = [1, 2]\n",
          {"bad.toml:9:", "lambda2", "LDA2"}},
-        {"same key twice", std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nM2 = [1, 2]\n",
+        {"same key twice",
+         std::string(head) + ok_phase + "[constituents]\nM2 = [1, 2]\nM2 = [1, 2]\n",
          {"bad.toml:9:", "M2"}},
-        {"missing field", "name = \"x\"\nlatitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+        {"missing field",
+         "name = \"x\"\nlatitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
          {"bad.toml", "missing field 'longitude'"}},
-        {"latitude beyond 90", "name = \"x\"\nlatitude = [90, 0.5]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+        {"latitude beyond 90",
+         "name = \"x\"\nlatitude = [90, 0.5]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase +
+             "[constituents]\n",
          {"bad.toml:2:", "[90, 0.5]", "±90"}},
-        {"decimal latitude beyond 90", "name = \"x\"\nlatitude = -90.01\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+        {"decimal latitude beyond 90",
+         "name = \"x\"\nlatitude = -90.01\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase +
+             "[constituents]\n",
          {"bad.toml:2:", "-90.01"}},
-        {"mixed signs", "name = \"x\"\nlatitude = [-35, 30]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+        {"mixed signs",
+         "name = \"x\"\nlatitude = [-35, 30]\nlongitude = 1\nmean_level = 0\nunits = \"cm\"\n" + ok_phase +
+             "[constituents]\n",
          {"bad.toml:2:", "same sign"}},
-        {"negative amplitude", std::string(head) + ok_phase + "[constituents]\nK1 = [-0.5, 2]\n",
+        {"negative amplitude",
+         std::string(head) + ok_phase + "[constituents]\nK1 = [-0.5, 2]\n",
          {"bad.toml:8:", "K1", "-0.5", "negative"}},
-        {"a string for a number", std::string(head) + ok_phase + "[constituents]\nK1 = [\"big\", 2]\n",
+        {"a string for a number",
+         std::string(head) + ok_phase + "[constituents]\nK1 = [\"big\", 2]\n",
          {"bad.toml:8:", "K1 amplitude", "'big'"}},
-        {"not a number", std::string(head) + ok_phase + "[constituents]\nK1 = [1, nan]\n",
+        {"not a number",
+         std::string(head) + ok_phase + "[constituents]\nK1 = [1, nan]\n",
          {"bad.toml:8:", "K1 phase", "nan"}},
-        {"infinite mean level", "name = \"x\"\nlatitude = 1\nlongitude = 1\nmean_level = inf\nunits = \"cm\"\n" + ok_phase + "[constituents]\n",
+        {"infinite mean level",
+         "name = \"x\"\nlatitude = 1\nlongitude = 1\nmean_level = inf\nunits = \"cm\"\n" + ok_phase +
+             "[constituents]\n",
          {"bad.toml:4:", "mean_level", "inf"}},
-        {"one number for a pair", std::string(head) + ok_phase + "[constituents]\nK1 = 3\n",
+        {"one number for a pair",
+         std::string(head) + ok_phase + "[constituents]\nK1 = 3\n",
          {"bad.toml:8:", "K1", "3"}},
-        {"unknown phase reference", std::string(head) + "phase = \"utc\"\n[constituents]\n",
-         {"bad.toml:6:", "'utc'"}},
-        {"unknown field", std::string(head) + ok_phase + "depth = 3\n[constituents]\n",
-         {"bad.toml:7:", "'depth'"}},
-        {"TOML syntax", std::string(head) + ok_phase + "[constituents]\nK1 = [1, 2\n",
-         {"bad.toml:8:"}},
+        {"unknown phase reference", std::string(head) + "phase = \"utc\"\n[constituents]\n", {"bad.toml:6:", "'utc'"}},
+        {"unknown field", std::string(head) + ok_phase + "depth = 3\n[constituents]\n", {"bad.toml:7:", "'depth'"}},
+        {"TOML syntax", std::string(head) + ok_phase + "[constituents]\nK1 = [1, 2\n", {"bad.toml:8:"}},
         // Inputs that lead the TOML library into undefined behaviour: a bare
         // key outside ASCII (refused before parsing), and an echoed array
         // holding a negative value below 1 (printed by our own code).
-        {"bare key outside ASCII", std::string(head) + "unit\u03bc2 = \"cm\"\n" + ok_phase + "[constituents]\n",
+        {"bare key outside ASCII",
+         std::string(head) + "unit\u03bc2 = \"cm\"\n" + ok_phase + "[constituents]\n",
          {"bad.toml:6:", "outside ASCII outside quotes"}},
         {"negative fraction in an echoed array",
          "name = \"x\"\nlatitude = 1\nlongitude = [-0.0144, 39.384]\nmean_level = 0\nunits = \"cm\"\n" + ok_phase +
              "[constituents]\n",
          {"bad.toml:3:", "[-0.0144, 39.384]", "same sign"}},
-        {"NUL byte", std::string(head) + std::string("# \0\n", 4) + ok_phase + "[constituents]\n",
+        {"NUL byte",
+         std::string(head) + std::string("# \0\n", 4) + ok_phase + "[constituents]\n",
          {"bad.toml:6:", "NUL"}},
     };
     for (const Case& c : cases) {
@@ -143,8 +158,7 @@ TEST(Station, FaultsNameTheFileTheLineAndTheValue) {
             const std::string message = e.what();
             EXPECT_EQ(message.find('\n'), std::string::npos) << c.what << ": " << message;
             for (const std::string& part : c.want)
-                EXPECT_NE(message.find(part), std::string::npos)
-                    << c.what << ": '" << part << "' not in: " << message;
+                EXPECT_NE(message.find(part), std::string::npos) << c.what << ": '" << part << "' not in: " << message;
         }
     }
 }
@@ -202,8 +216,10 @@ Station resolve(const std::string& key, const std::string& units) {
 }  // namespace
 
 TEST(Station, AnOffsetStationNamesItsReferenceAndItsCorrections) {
-    const Station st = parse_station(std::string(offset_head) + "reference = \"T100\"\n[offsets]\n"
-                                     "high = [41, 1.2, 0]\nlow = [-49, 1.04, 0.25]\n", "o.toml", resolve);
+    const Station st = parse_station(std::string(offset_head) +
+                                         "reference = \"T100\"\n[offsets]\n"
+                                         "high = [41, 1.2, 0]\nlow = [-49, 1.04, 0.25]\n",
+                                     "o.toml", resolve);
     ASSERT_TRUE(st.is_offset());
     EXPECT_EQ(st.reference_key, "T100");
     EXPECT_EQ(st.reference->units, "ft");  // asked for in the offset station's units
@@ -217,7 +233,11 @@ TEST(Station, AnOffsetStationNamesItsReferenceAndItsCorrections) {
     EXPECT_EQ(back.datum, st.datum);
 
     const std::string body = "reference = \"T100\"\n[offsets]\nhigh = [41, 1.2, 0]\n";
-    const struct { const char* what; std::string text; const char* says; } faults[] = {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* says;
+    } faults[] = {
         {"harmonic field", std::string(offset_head) + "mean_level = 1\n" + body + "low = [0, 1, 0]\n",
          "o.toml:6: field 'mean_level' does not belong to an offset station"},
         {"offsets alone", std::string(head) + "phase = \"local\"\n[offsets]\nhigh = [0, 1, 0]\n",
@@ -244,8 +264,9 @@ TEST(Station, AnOffsetStationNamesItsReferenceAndItsCorrections) {
 }
 
 TEST(Station, TextOutsideAsciiIsFineInQuotesAndComments) {
-    const Station st = parse_station(std::string(head) + "phase = \"local\"  # référence locale\n[constituents]\n"
-                                     "\"σ1\" = [1, 2]  # σ1, 12.9°/h\n'ρ1' = [3, 4]\n",
+    const Station st = parse_station(std::string(head) +
+                                         "phase = \"local\"  # référence locale\n[constituents]\n"
+                                         "\"σ1\" = [1, 2]  # σ1, 12.9°/h\n'ρ1' = [3, 4]\n",
                                      "greek.toml");
     EXPECT_EQ(st.amplitude[index_of("sigma1")], 1.0f);
     EXPECT_EQ(st.amplitude[index_of("rho1")], 3.0f);

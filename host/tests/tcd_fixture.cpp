@@ -16,7 +16,7 @@ struct Constituent {
 };
 
 constexpr Constituent table[] = {
-    {"M2", 28.9841042}, {"S2", 30.0}, {"K1", 15.0410686}, {"O1", 13.9430356},
+    {"M2", 28.9841042},   {"S2", 30.0}, {"K1", 15.0410686},  {"O1", 13.9430356},
     {"2MK3", 42.9271398}, {"S6", 90.0}, {"M8", 115.9364169}, {"KJ2", 30.626512},
 };
 constexpr int count = sizeof table / sizeof table[0];
@@ -67,15 +67,17 @@ void write_fixture(const std::string& path) {
     }
     std::vector<char> file(path.begin(), path.end());
     file.push_back('\0');
-    if (!create_tide_db(file.data(), count, names.data(), speeds.data(), 2024, 1, eq_rows.data(),
-                        node_rows.data()))
+    if (!create_tide_db(file.data(), count, names.data(), speeds.data(), 2024, 1, eq_rows.data(), node_rows.data()))
         throw std::runtime_error("libtcd: create_tide_db failed");
     const NV_INT16 mllw = NV_INT16(find_or_add_datum(const_cast<char*>("Mean Lower Low Water"), nullptr));
 
     // T100 and T101: one tide, its epochs referred to two meridians.  For a
     // meridian M hours east, g = G + speed × M.
-    const struct { const char* name; float amplitude, greenwich; } tide[] = {
-        {"M2", 2.0f, 100.0f}, {"S2", 0.5f, 130.0f}, {"K1", 0.4f, 200.0f},
+    const struct {
+        const char* name;
+        float amplitude, greenwich;
+    } tide[] = {
+        {"M2", 2.0f, 100.0f}, {"S2", 0.5f, 130.0f},   {"K1", 0.4f, 200.0f},
         {"O1", 0.3f, 180.0f}, {"2MK3", 0.05f, 40.0f}, {"S6", 0.1f, 10.0f},
     };
     for (int meridian_hours : {0, -5}) {

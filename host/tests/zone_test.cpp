@@ -28,12 +28,12 @@ TEST(Zone, LocalDaysRunFromMidnightToMidnightAcrossClockChanges) {
         std::size_t spans;
     } cases[] = {
         {"America/New_York", {2024, 3, 9}, "2024-03-09T00:00:00-05:00", 1440, 1},
-        {"America/New_York", {2024, 3, 10}, "2024-03-10T00:00:00-05:00", 1380, 2},   // spring forward
-        {"America/New_York", {2024, 11, 3}, "2024-11-03T00:00:00-04:00", 1500, 2},   // fall back
+        {"America/New_York", {2024, 3, 10}, "2024-03-10T00:00:00-05:00", 1380, 2},  // spring forward
+        {"America/New_York", {2024, 11, 3}, "2024-11-03T00:00:00-04:00", 1500, 2},  // fall back
         {"Pacific/Kiritimati", {2024, 3, 10}, "2024-03-10T00:00:00+14:00", 1440, 1},
         {"Pacific/Pago_Pago", {2024, 3, 10}, "2024-03-10T00:00:00-11:00", 1440, 1},
         {"Asia/Kathmandu", {2024, 3, 10}, "2024-03-10T00:00:00+05:45", 1440, 1},
-        {"Australia/Sydney", {2024, 4, 7}, "2024-04-07T00:00:00+11:00", 1500, 2},    // southern autumn
+        {"Australia/Sydney", {2024, 4, 7}, "2024-04-07T00:00:00+11:00", 1500, 2},  // southern autumn
         {"Australia/Sydney", {2024, 10, 6}, "2024-10-06T00:00:00+10:00", 1380, 2},
         {"Australia/Lord_Howe", {2024, 4, 7}, "2024-04-07T00:00:00+11:00", 1470, 2},  // half an hour
         // Chile moves its clocks at midnight: 2024-09-08 begins at 01:00.

@@ -95,9 +95,8 @@ int main(int argc, char** argv) {
         }
         days.push_back(std::move(day));
     }
-    std::sort(days.begin(), days.end(), [](const PeerDay& a, const PeerDay& b) {
-        return days_from_civil(a.date) < days_from_civil(b.date);
-    });
+    std::sort(days.begin(), days.end(),
+              [](const PeerDay& a, const PeerDay& b) { return days_from_civil(a.date) < days_from_civil(b.date); });
 
     // The variants: the host's conversion; without the 2MK3 stand-in; with
     // NOAA's M1 uncorrected, or left out; and the plain one.
@@ -138,8 +137,10 @@ int main(int argc, char** argv) {
             variants[v].station_rms.push_back(std::sqrt(pooled / double(days.size())));
         }
     }
-    std::printf("%zu reference stations, %zu days each; error: RMS of the minute differences over the "
-                "peer's range of the day\n", stations.size(), days.size());
+    std::printf(
+        "%zu reference stations, %zu days each; error: RMS of the minute differences over the "
+        "peer's range of the day\n",
+        stations.size(), days.size());
     std::printf("%-26s %12s %12s %14s %16s\n", "conversion", "median %", "worst st. %", "worst day %",
                 "days worse than plain");
     const Variant& plain = variants.back();

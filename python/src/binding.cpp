@@ -270,54 +270,54 @@ PYBIND11_MODULE(_ebbon, m) {
                     "or the one name containing the text.  LookupError when none or several fit.")
         .def_property_readonly("name", [](const PyStation& s) { return text(s.station->name); })
         .def_property_readonly("id", [](const PyStation& s) { return text_or_none(s.station->id); })
-        .def_property_readonly("latitude", [](const PyStation& s) { return s.station->latitude(); },
-                               "degrees, north positive, as the module forms it")
-        .def_property_readonly("longitude", [](const PyStation& s) { return s.station->longitude(); },
-                               "degrees, east positive, as the module forms it")
+        .def_property_readonly(
+            "latitude", [](const PyStation& s) { return s.station->latitude(); },
+            "degrees, north positive, as the module forms it")
+        .def_property_readonly(
+            "longitude", [](const PyStation& s) { return s.station->longitude(); },
+            "degrees, east positive, as the module forms it")
         .def_property_readonly("zone", [](const PyStation& s) { return text_or_none(s.station->zone); })
         .def_property_readonly("units", [](const PyStation& s) { return text(s.station->units); })
         .def_property_readonly("datum", [](const PyStation& s) { return text_or_none(s.station->datum); })
         .def_property_readonly("kind",
                                [](const PyStation& s) { return s.station->is_offset() ? "offset" : "reference"; })
-        .def_property_readonly("reference",
-                               [](const PyStation& s) {
-                                   return s.station->is_offset() ? std::optional<std::string>(s.station->reference_key)
-                                                                 : std::nullopt;
-                               },
-                               "an offset station's reference station, as its source names it")
+        .def_property_readonly(
+            "reference",
+            [](const PyStation& s) {
+                return s.station->is_offset() ? std::optional<std::string>(s.station->reference_key) : std::nullopt;
+            },
+            "an offset station's reference station, as its source names it")
         .def_property_readonly("mean_level",
                                [](const PyStation& s) {
                                    return s.station->is_offset() ? std::nullopt
                                                                  : std::optional<float>(s.station->mean_level);
                                })
-        .def_property_readonly("amplitudes",
-                               [](const PyStation& s) {
-                                   return float_array(s.station->amplitude.data(), s.station->amplitude.size());
-                               },
-                               "the module's 60 amplitudes, in its constituent order")
-        .def_property_readonly("phase_lags",
-                               [](const PyStation& s) {
-                                   return float_array(s.station->phase_lag.data(), s.station->phase_lag.size());
-                               },
-                               "the module's 60 local phase lags, degrees")
+        .def_property_readonly(
+            "amplitudes",
+            [](const PyStation& s) { return float_array(s.station->amplitude.data(), s.station->amplitude.size()); },
+            "the module's 60 amplitudes, in its constituent order")
+        .def_property_readonly(
+            "phase_lags",
+            [](const PyStation& s) { return float_array(s.station->phase_lag.data(), s.station->phase_lag.size()); },
+            "the module's 60 local phase lags, degrees")
         .def("__repr__", &station_repr)
-        .def(py::pickle(
-            [](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units); },
-            [](const py::tuple& t) {
-                if (t.size() != 3) raise(PyExc_ValueError, "not a pickled Station");
-                const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
-                const auto units = t[2].cast<std::string>();
-                const std::optional<std::string> u = units.empty() ? std::nullopt : std::optional<std::string>(units);
-                return source == "file" ? from_file(key, u) : lookup(key, u);
-            }));
+        .def(py::pickle([](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units); },
+                        [](const py::tuple& t) {
+                            if (t.size() != 3) raise(PyExc_ValueError, "not a pickled Station");
+                            const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
+                            const auto units = t[2].cast<std::string>();
+                            const std::optional<std::string> u = units.empty() ? std::nullopt
+                                                                               : std::optional<std::string>(units);
+                            return source == "file" ? from_file(key, u) : lookup(key, u);
+                        }));
 
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
           py::arg("step"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
-    m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"),
-          py::arg("to_second"));
+    m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
     m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));
-    m.def("check_zone", [](const std::string& zone) { zone_named(zone); }, py::arg("zone"));
+    m.def(
+        "check_zone", [](const std::string& zone) { zone_named(zone); }, py::arg("zone"));
     m.def("stations", &stations, py::arg("text"), py::arg("near"));
 }

@@ -8,9 +8,7 @@ const int32_t month_lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 3
 
 // is_leap_year - every year divisible by 4 (truncating division leaves
 // remainder 0), without the century rule: 1900 and 2100 are leap years.
-bool is_leap_year(int32_t year) {
-    return year % 4 == 0;
-}
+bool is_leap_year(int32_t year) { return year % 4 == 0; }
 
 // day_of_year - (day - 1) plus the lengths of the months before month.
 //

@@ -40,9 +40,8 @@
 // of local records, which is defined for a block at any address: hosts such
 // as VBA pass what they have.  The copies move the same bits as field
 // accesses.
-extern "C" EBBON_EXPORT void EBBON_CALL
-ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
-      const float *phase_lags, float *heights) {
+extern "C" EBBON_EXPORT void EBBON_CALL ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
+                                              const float *phase_lags, float *heights) {
     using namespace eb;
     ebbon_date d;
     ebbon_station st;
@@ -62,10 +61,8 @@ ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
         tide.phase_lag[i] = static_cast<double>(phase_lags_in[i]);
     }
 
-    const double latitude =
-        static_cast<double>(st.lat_deg) + static_cast<double>(st.lat_min) / 60.0;
-    const double longitude =
-        static_cast<double>(st.lon_deg) + static_cast<double>(st.lon_min) / 60.0;
+    const double latitude = static_cast<double>(st.lat_deg) + static_cast<double>(st.lat_min) / 60.0;
+    const double longitude = static_cast<double>(st.lon_deg) + static_cast<double>(st.lon_min) / 60.0;
     const double mean_level = static_cast<double>(st.mean_level);
     tide.station_longitude = longitude;
 
@@ -82,6 +79,5 @@ ebbon(const ebbon_date *date, ebbon_station *station, const float *amplitudes,
     sun_times(sun, &year, &month, &day, &latitude, &longitude, &sunrise, &sunset);
     std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunrise), &sunrise,
                 sizeof sunrise);
-    std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunset), &sunset,
-                sizeof sunset);
+    std::memcpy(reinterpret_cast<unsigned char *>(station) + offsetof(ebbon_station, sunset), &sunset, sizeof sunset);
 }

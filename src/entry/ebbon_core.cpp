@@ -14,12 +14,11 @@ namespace ebbon_core {
 // sun_times_at - as sun_clock_times and sun_times do for the export's day,
 // with the zone given: the search scans the 24 hours from local midnight of
 // the date at zone_minutes / 60 hours east of UT.
-void sun_times_at(const ebbon_date *date, double latitude_deg, double longitude_deg,
-                  int32_t zone_minutes, float *sunrise, float *sunset) {
+void sun_times_at(const ebbon_date *date, double latitude_deg, double longitude_deg, int32_t zone_minutes,
+                  float *sunrise, float *sunset) {
     const eb::civil_date civil{date->year, date->month, date->day};
-    const eb::sun_search search =
-        eb::make_sun_search(civil, latitude_deg, longitude_deg, eb::sunrise_altitude_deg,
-                            static_cast<double>(zone_minutes) / 60.0);
+    const eb::sun_search search = eb::make_sun_search(civil, latitude_deg, longitude_deg, eb::sunrise_altitude_deg,
+                                                      static_cast<double>(zone_minutes) / 60.0);
     const eb::rise_set_fractions f = eb::rise_set(search);
     *sunrise = eb::clock_minutes(eb::day_fraction_clock(f.rise));
     *sunset = eb::clock_minutes(eb::day_fraction_clock(f.set));

@@ -110,9 +110,7 @@ bool form_available(form_id form) {
     return f >= 0 && f < form_count && (available_forms() & (1u << f)) != 0;
 }
 
-form_id active_form() {
-    return static_cast<form_id>(active - forms);
-}
+form_id active_form() { return static_cast<form_id>(active - forms); }
 
 bool force_form(form_id form) {
     if (!form_available(form)) {
@@ -122,9 +120,7 @@ bool force_form(form_id form) {
     return true;
 }
 
-void cos_array(const double *x, double *y, int n) {
-    active->cos_array(x, y, n);
-}
+void cos_array(const double *x, double *y, int n) { active->cos_array(x, y, n); }
 
 void synthesize_heights(const tide_day &day, double mean_level, float *heights) {
     active->synthesize_heights(day, mean_level, heights);

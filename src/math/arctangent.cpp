@@ -58,18 +58,18 @@ struct octant_angle {
     double k_hi, k_lo, sign;
 };
 constexpr octant_angle octant_angles[4] = {
-    {0.0, 0.0, 1.0},                         // atan(t)
-    {atan_pio2_hi, atan_pio2_lo, -1.0},      // pi/2 - atan(t)
-    {atan_pi_hi, atan_pi_lo, -1.0},          // pi - atan(t)
-    {atan_pio2_hi, atan_pio2_lo, 1.0},       // pi/2 + atan(t)
+    {0.0, 0.0, 1.0},                     // atan(t)
+    {atan_pio2_hi, atan_pio2_lo, -1.0},  // pi/2 - atan(t)
+    {atan_pi_hi, atan_pi_lo, -1.0},      // pi - atan(t)
+    {atan_pio2_hi, atan_pio2_lo, 1.0},   // pi/2 + atan(t)
 };
 
 // k_hi + k_lo + sign * (a.hi + a.lo), |k_hi| > |a.hi| or k = 0, rounded once
 // but for the rounding of the small terms (below 2^-100 relative).
 double add_angle(const octant_angle& k, double_pair a) {
     const double ahi = k.sign * a.hi;
-    const double s = k.k_hi + ahi;          // exact for k = 0
-    const double e = (k.k_hi - s) + ahi;    // then 0
+    const double s = k.k_hi + ahi;              // exact for k = 0
+    const double e = (k.k_hi - s) + ahi;        // then 0
     return s + (e + (k.k_lo + k.sign * a.lo));  // |error| < 0.51 ulp
 }
 

@@ -37,19 +37,19 @@
 namespace eb {
 
 // Q(z): atan(d) - d ~ d^3 Q(d^2).
-EB_EXACT_DOUBLE(atan_q0, -0.3333333333333333, 0xbfd5555555555555);    // -0x1.5555555555555p-2
-EB_EXACT_DOUBLE(atan_q1, 0.19999999999980564, 0x3fc9999999997e3f);    //  0x1.9999999997e3fp-3
-EB_EXACT_DOUBLE(atan_q2, -0.14285714221070006, 0xbfc2492490e5c1d6);   // -0x1.2492490e5c1d6p-3
-EB_EXACT_DOUBLE(atan_q3, 0.11111022131493954, 0x3fbc71b82ecc8a71);    //  0x1.c71b82ecc8a71p-4
-EB_EXACT_DOUBLE(atan_q4, -0.09041177951621608, 0xbfb72539f431ffe3);   // -0x1.72539f431ffe3p-4
+EB_EXACT_DOUBLE(atan_q0, -0.3333333333333333, 0xbfd5555555555555);   // -0x1.5555555555555p-2
+EB_EXACT_DOUBLE(atan_q1, 0.19999999999980564, 0x3fc9999999997e3f);   //  0x1.9999999997e3fp-3
+EB_EXACT_DOUBLE(atan_q2, -0.14285714221070006, 0xbfc2492490e5c1d6);  // -0x1.2492490e5c1d6p-3
+EB_EXACT_DOUBLE(atan_q3, 0.11111022131493954, 0x3fbc71b82ecc8a71);   //  0x1.c71b82ecc8a71p-4
+EB_EXACT_DOUBLE(atan_q4, -0.09041177951621608, 0xbfb72539f431ffe3);  // -0x1.72539f431ffe3p-4
 
 // Multiples of pi: hi rounded to nearest, lo = the rest rounded.
-EB_EXACT_DOUBLE(atan_pi_hi, 3.141592653589793, 0x400921fb54442d18);     // 0x1.921fb54442d18p+1
-EB_EXACT_DOUBLE(atan_pi_lo, 1.2246467991473532e-16, 0x3ca1a62633145c07); // 0x1.1a62633145c07p-53
-EB_EXACT_DOUBLE(atan_pio2_hi, 1.5707963267948966, 0x3ff921fb54442d18);   // 0x1.921fb54442d18p+0
-EB_EXACT_DOUBLE(atan_pio2_lo, 6.123233995736766e-17, 0x3c91a62633145c07); // 0x1.1a62633145c07p-54
-EB_EXACT_DOUBLE(atan_pio4, 0.7853981633974483, 0x3fe921fb54442d18);      // 0x1.921fb54442d18p-1
-EB_EXACT_DOUBLE(atan_3pio4, 2.356194490192345, 0x4002d97c7f3321d2);      // 0x1.2d97c7f3321d2p+1
+EB_EXACT_DOUBLE(atan_pi_hi, 3.141592653589793, 0x400921fb54442d18);        // 0x1.921fb54442d18p+1
+EB_EXACT_DOUBLE(atan_pi_lo, 1.2246467991473532e-16, 0x3ca1a62633145c07);   // 0x1.1a62633145c07p-53
+EB_EXACT_DOUBLE(atan_pio2_hi, 1.5707963267948966, 0x3ff921fb54442d18);     // 0x1.921fb54442d18p+0
+EB_EXACT_DOUBLE(atan_pio2_lo, 6.123233995736766e-17, 0x3c91a62633145c07);  // 0x1.1a62633145c07p-54
+EB_EXACT_DOUBLE(atan_pio4, 0.7853981633974483, 0x3fe921fb54442d18);        // 0x1.921fb54442d18p-1
+EB_EXACT_DOUBLE(atan_3pio4, 2.356194490192345, 0x4002d97c7f3321d2);        // 0x1.2d97c7f3321d2p+1
 
 // Scaling of the operands and the short cut for tiny ratios.
 EB_EXACT_DOUBLE(atan_scale_limit, 1.3407807929942597e154, 0x5ff0000000000000);  // 2^512
@@ -92,8 +92,7 @@ constexpr double atan_sixteenths_hex[16][2] = {
 };
 constexpr bool atan_sixteenths_match() {
     for (int i = 0; i < 16; ++i) {
-        if (atan_sixteenths[i].hi != atan_sixteenths_hex[i][0] ||
-            atan_sixteenths[i].lo != atan_sixteenths_hex[i][1]) {
+        if (atan_sixteenths[i].hi != atan_sixteenths_hex[i][0] || atan_sixteenths[i].lo != atan_sixteenths_hex[i][1]) {
             return false;
         }
     }

@@ -6,7 +6,8 @@
 
 namespace eb {
 
-#define EB_ROW(c) {c, c, c, c, c, c, c, c}
+#define EB_ROW(c) \
+    { c, c, c, c, c, c, c, c }
 
 alignas(64) const double coefficient_rows[coefficient_row_count][8] = {
     EB_ROW(cos_c1), EB_ROW(cos_c2), EB_ROW(cos_c3), EB_ROW(cos_c4), EB_ROW(cos_c5), EB_ROW(cos_c6),

@@ -151,15 +151,9 @@ EB_LANES_INLINE __m256d odd_mask(u64_lanes<32>::type n) {
     return _mm256_castsi256_pd(_mm256_slli_epi64(reinterpret_cast<__m256i>(n), 63));
 }
 EB_LANES_INLINE __m256d select(__m256d m, __m256d a, __m256d b) { return _mm256_blendv_pd(b, a, m); }
-EB_LANES_INLINE __m256d mul_zero_odd(__m256d m, __m256d a, __m256d b) {
-    return _mm256_blendv_pd(a * b, __m256d{}, m);
-}
-EB_LANES_INLINE __m256d mul_odd(__m256d m, __m256d a, __m256d b, __m256d c) {
-    return _mm256_blendv_pd(c, a * b, m);
-}
-EB_LANES_INLINE __m256d add_odd(__m256d m, __m256d a, __m256d b, __m256d c) {
-    return _mm256_blendv_pd(c, a + b, m);
-}
+EB_LANES_INLINE __m256d mul_zero_odd(__m256d m, __m256d a, __m256d b) { return _mm256_blendv_pd(a * b, __m256d{}, m); }
+EB_LANES_INLINE __m256d mul_odd(__m256d m, __m256d a, __m256d b, __m256d c) { return _mm256_blendv_pd(c, a * b, m); }
+EB_LANES_INLINE __m256d add_odd(__m256d m, __m256d a, __m256d b, __m256d c) { return _mm256_blendv_pd(c, a + b, m); }
 
 EB_LANES_INLINE __m256d nearest_integer(__m256d y, __m256d) {
     return _mm256_round_pd(y, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -183,12 +177,8 @@ EB_LANES_INLINE __m512d select(__mmask8 m, __m512d a, __m512d b) { return _mm512
 EB_LANES_INLINE __m512d mul_zero_odd(__mmask8 m, __m512d a, __m512d b) {
     return _mm512_maskz_mul_pd(static_cast<__mmask8>(~m), a, b);
 }
-EB_LANES_INLINE __m512d mul_odd(__mmask8 m, __m512d a, __m512d b, __m512d c) {
-    return _mm512_mask_mul_pd(c, m, a, b);
-}
-EB_LANES_INLINE __m512d add_odd(__mmask8 m, __m512d a, __m512d b, __m512d c) {
-    return _mm512_mask_add_pd(c, m, a, b);
-}
+EB_LANES_INLINE __m512d mul_odd(__mmask8 m, __m512d a, __m512d b, __m512d c) { return _mm512_mask_mul_pd(c, m, a, b); }
+EB_LANES_INLINE __m512d add_odd(__mmask8 m, __m512d a, __m512d b, __m512d c) { return _mm512_mask_add_pd(c, m, a, b); }
 
 EB_LANES_INLINE __m512d nearest_integer(__m512d y, __m512d) {
     // All lanes written (the masked form: the plain one leaves GCC 12
@@ -324,7 +314,7 @@ EB_LANES_INLINE V cos_reduced(V hi, V lo, V z, lane_bits<V> n) {
         const unsigned odd = odd_lanes(n);
         if (odd == 0) {
             r = cos_poly();
-        } else if (odd == (1u << lane_count<V>) - 1u) {
+        } else if (odd == (1u << lane_count<V>)-1u) {
             r = sin_poly();
         } else {
             r = both_polys();
@@ -395,7 +385,7 @@ EB_LANES_INLINE V cos_lanes(V x) {
     const medium_reduction<V> r = reduce_medium(x);
     const V y = cos_reduced(r.hi, r.lo, r.z, r.n);
     if (!all_lanes(medium_mask(x, r.z))) [[unlikely]] {
-        if constexpr (lane_count<V> > 1) {
+        if constexpr (lane_count < V >> 1) {
             return cos_each_lane(x);
         } else {
             return cos_large(x);

@@ -47,16 +47,16 @@
 namespace eb {
 
 // Reduction.  P1 + P2 + P3 + P4 = pi/2 to within 2^-142.
-EB_EXACT_DOUBLE(cos_two_over_pi, 0.6366197723675814, 0x3fe45f306dc9c883);  // 2/pi
-EB_EXACT_DOUBLE(cos_round_shift, 6755399441055744.0, 0x4338000000000000);  // 1.5 * 2^52
-EB_EXACT_DOUBLE(cos_medium_limit, 1048576.0, 0x4130000000000000);         // 2^20: |n| < 2^20
-EB_EXACT_DOUBLE(cos_min_square, 1.4551915228366852e-11, 0x3db0000000000000);      // 2^-36 = (2^-18)^2
-EB_EXACT_DOUBLE(cos_pio2_1, 1.5707963267341256, 0x3ff921fb54400000);      // P1: 31 bits
-EB_EXACT_DOUBLE(cos_pio2_2, 6.077105485502443e-11, 0x3dd0b46200000000);   // P2: 20 bits, a multiple of 2^-53 below 2^-33
-EB_EXACT_DOUBLE(cos_pio2_3, -4.9789962502207207e-17, 0xbc8cb3b399d00000); // P3: 33 bits, |P3| < 2^-54
-EB_EXACT_DOUBLE(cos_pio2_4, -2.940788670387328e-27, 0xba6d1fc8f8cbb5bf);  // P4: the tail, |P4| < 2^-88
-EB_EXACT_DOUBLE(cos_pio2_hi, 1.5707963267948966, 0x3ff921fb54442d18);     // pi/2 rounded
-EB_EXACT_DOUBLE(cos_pio2_lo, 6.123233995736766e-17, 0x3c91a62633145c07);  // pi/2 - hi
+EB_EXACT_DOUBLE(cos_two_over_pi, 0.6366197723675814, 0x3fe45f306dc9c883);     // 2/pi
+EB_EXACT_DOUBLE(cos_round_shift, 6755399441055744.0, 0x4338000000000000);     // 1.5 * 2^52
+EB_EXACT_DOUBLE(cos_medium_limit, 1048576.0, 0x4130000000000000);             // 2^20: |n| < 2^20
+EB_EXACT_DOUBLE(cos_min_square, 1.4551915228366852e-11, 0x3db0000000000000);  // 2^-36 = (2^-18)^2
+EB_EXACT_DOUBLE(cos_pio2_1, 1.5707963267341256, 0x3ff921fb54400000);          // P1: 31 bits
+EB_EXACT_DOUBLE(cos_pio2_2, 6.077105485502443e-11, 0x3dd0b46200000000);  // P2: 20 bits, a multiple of 2^-53 below 2^-33
+EB_EXACT_DOUBLE(cos_pio2_3, -4.9789962502207207e-17, 0xbc8cb3b399d00000);  // P3: 33 bits, |P3| < 2^-54
+EB_EXACT_DOUBLE(cos_pio2_4, -2.940788670387328e-27, 0xba6d1fc8f8cbb5bf);   // P4: the tail, |P4| < 2^-88
+EB_EXACT_DOUBLE(cos_pio2_hi, 1.5707963267948966, 0x3ff921fb54442d18);      // pi/2 rounded
+EB_EXACT_DOUBLE(cos_pio2_lo, 6.123233995736766e-17, 0x3c91a62633145c07);   // pi/2 - hi
 
 // cos(r) - (1 - r^2/2) ~ z^2 (C1 + C2 z + ... + C6 z^5), z = r^2: minimax
 // on |r| <= 0.7854, error below 2^-64.1 absolute.
@@ -80,8 +80,18 @@ EB_EXACT_DOUBLE(sin_s6, 1.5895433268516432e-10, 0x3de5d8b558ce6a97);
 // many as the widest vector holds), for the vector forms
 // (coefficient_rows.cpp).
 enum coefficient_row {
-    row_c1, row_c2, row_c3, row_c4, row_c5, row_c6,
-    row_s1, row_s2, row_s3, row_s4, row_s5, row_s6,
+    row_c1,
+    row_c2,
+    row_c3,
+    row_c4,
+    row_c5,
+    row_c6,
+    row_s1,
+    row_s2,
+    row_s3,
+    row_s4,
+    row_s5,
+    row_s6,
     coefficient_row_count
 };
 extern const double coefficient_rows[coefficient_row_count][8];

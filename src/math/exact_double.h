@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstdint>
 
-#define EB_EXACT_DOUBLE(name, value, pattern)                              \
-    constexpr double name = value;                                         \
+#define EB_EXACT_DOUBLE(name, value, pattern) \
+    constexpr double name = value;            \
     static_assert(std::bit_cast<uint64_t>(name) == pattern##ULL, #name)
 
 #endif

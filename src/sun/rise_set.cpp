@@ -26,8 +26,7 @@ constexpr double refine_tolerance = 0.0001;
 //
 // The date's day number D and Delta T (as julian_centuries and sun_altitude
 // form them), and the sines and cosines of the latitude and the obliquity.
-sun_search sun_search_at(civil_date date, double latitude, double longitude, double target,
-                         double zone) {
+sun_search sun_search_at(civil_date date, double latitude, double longitude, double target, double zone) {
     sun_search s;
     s.date = date;
     s.latitude = latitude;
@@ -47,8 +46,7 @@ sun_search sun_search_at(civil_date date, double latitude, double longitude, dou
 
 // make_sun_search - sun_search_at with the three angles in degrees, each
 // turned into radians by one multiplication by sun_deg_to_rad.
-sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
-                           double target_deg, double zone) {
+sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg, double target_deg, double zone) {
     return sun_search_at(date, latitude_deg * sun_deg_to_rad, longitude_deg * sun_deg_to_rad,
                          target_deg * sun_deg_to_rad, zone);
 }
@@ -68,8 +66,7 @@ sun_search make_sun_search(civil_date date, double latitude_deg, double longitud
 // and the lower end if not.  A bracket with f2 - f1 == 0 returns x1 (the
 // quotient would be 0/0 or infinite); after refine_step_limit steps the last
 // x is returned.
-double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper,
-                       int *steps) {
+double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper, int *steps) {
     double x1 = lower.hour, x2 = upper.hour;
     double f1 = lower.value, f2 = upper.value;
     double x = x1;
@@ -114,8 +111,7 @@ rise_set_fractions rise_set(const sun_search &search) {
     bracket_point previous{0.0, 0.0};
     for (int i = 0; i < 24; ++i) {
         const double x1 = static_cast<double>(i) - zone;
-        const bool reuse =
-            i > 0 && std::bit_cast<uint64_t>(x1) == std::bit_cast<uint64_t>(previous.hour);
+        const bool reuse = i > 0 && std::bit_cast<uint64_t>(x1) == std::bit_cast<uint64_t>(previous.hour);
         const double f1 = reuse ? previous.value : altitude_offset(search, x1);
         const double x2 = static_cast<double>(i) - zone + 1.0;
         const double f2 = altitude_offset(search, x2);

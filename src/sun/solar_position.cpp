@@ -27,9 +27,7 @@ static const int32_t days_before_month[12] = {
 };
 
 // delta_t_minutes - TT - UT in minutes: (year - 1995) / 75 + 1.
-double delta_t_minutes(int32_t year) {
-    return static_cast<double>(wrap_sub(year, 1995)) * 0.013333333333333334 + 1.0;
-}
+double delta_t_minutes(int32_t year) { return static_cast<double>(wrap_sub(year, 1995)) * 0.013333333333333334 + 1.0; }
 
 // julian_centuries - Julian centuries of TT from 2000 January 1, 12h TT.
 //

@@ -98,19 +98,15 @@ double sun_altitude(const sun_search &search, double t, double hour, equatorial_
 double altitude_offset(const sun_search &search, double hour);
 
 // Sunrise and sunset search.
-sun_search sun_search_at(civil_date date, double latitude, double longitude, double target,
-                         double zone);
-sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg,
-                           double target_deg, double zone);
-double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper,
-                       int *steps);
+sun_search sun_search_at(civil_date date, double latitude, double longitude, double target, double zone);
+sun_search make_sun_search(civil_date date, double latitude_deg, double longitude_deg, double target_deg, double zone);
+double refine_crossing(const sun_search &search, bracket_point lower, bracket_point upper, int *steps);
 rise_set_fractions rise_set(const sun_search &search);
 sun_clock day_fraction_clock(double fraction);
 float clock_minutes(sun_clock clock);
 void sun_clock_times(sun_day &sun, double latitude, double longitude);
-void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day,
-               const double *latitude, const double *longitude,
-               float *sunrise, float *sunset);
+void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day, const double *latitude,
+               const double *longitude, float *sunrise, float *sunset);
 
 }  // namespace eb
 

@@ -14,8 +14,7 @@ namespace eb {
 //   latitude   degrees, north positive
 //   longitude  degrees, east positive
 void sun_clock_times(sun_day &sun, double latitude, double longitude) {
-    const sun_search search =
-        make_sun_search(sun.sun_date, latitude, longitude, sunrise_altitude_deg, zone_hours);
+    const sun_search search = make_sun_search(sun.sun_date, latitude, longitude, sunrise_altitude_deg, zone_hours);
     const rise_set_fractions f = rise_set(search);
     sun.sunrise_clock = day_fraction_clock(f.rise);
     sun.sunset_clock = day_fraction_clock(f.set);
@@ -34,9 +33,8 @@ float clock_minutes(sun_clock clock) {
 //   year, month, day     civil date of the local day
 //   latitude, longitude  degrees, north and east positive
 //   sunrise, sunset      out: minutes after midnight, -1440 if none
-void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day,
-               const double *latitude, const double *longitude,
-               float *sunrise, float *sunset) {
+void sun_times(sun_day &sun, const int32_t *year, const int32_t *month, const int32_t *day, const double *latitude,
+               const double *longitude, float *sunrise, float *sunset) {
     sun.sun_date = civil_date{*year, *month, *day};
     sun_clock_times(sun, *latitude, *longitude);
     *sunrise = clock_minutes(sun.sunrise_clock);

@@ -25,13 +25,13 @@ namespace eb {
 // Rows c0..c6; columns Mm, Mf, O1, K1, J1, OO1, M2, K2.
 const double basic_node_coef[7][8] = {
     //        Mm       Mf       O1       K1       J1      OO1       M2       K2
-    {      1.0,  1.0429,  1.0089,   1.006,  1.0129,  1.1027,  1.0004,  1.0241},  // c0  constant of f
-    {    -0.13,  0.4135,  0.1871,   0.115,  0.1676,  0.6504, -0.0373,  0.2863},  // c1  cos N
-    {   0.0013,  -0.004, -0.0147, -0.0088,  -0.017,  0.0317,  0.0002,  0.0083},  // c2  cos 2N
-    {      0.0,     0.0,  0.0014,  0.0006,  0.0016, -0.0014,     0.0, -0.0015},  // c3  cos 3N
-    {      0.0,  -23.74,    10.8,   -8.86,  -12.94,  -36.68,   -2.14,  -17.74},  // c4  sin N  (u, deg)
-    {      0.0,    2.68,   -1.34,    0.68,    1.34,    4.02,     0.0,    0.68},  // c5  sin 2N (u, deg)
-    {      0.0,   -0.38,    0.19,   -0.07,   -0.19,   -0.57,     0.0,   -0.04},  // c6  sin 3N (u, deg)
+    {1.0, 1.0429, 1.0089, 1.006, 1.0129, 1.1027, 1.0004, 1.0241},        // c0  constant of f
+    {-0.13, 0.4135, 0.1871, 0.115, 0.1676, 0.6504, -0.0373, 0.2863},     // c1  cos N
+    {0.0013, -0.004, -0.0147, -0.0088, -0.017, 0.0317, 0.0002, 0.0083},  // c2  cos 2N
+    {0.0, 0.0, 0.0014, 0.0006, 0.0016, -0.0014, 0.0, -0.0015},           // c3  cos 3N
+    {0.0, -23.74, 10.8, -8.86, -12.94, -36.68, -2.14, -17.74},           // c4  sin N  (u, deg)
+    {0.0, 2.68, -1.34, 0.68, 1.34, 4.02, 0.0, 0.68},                     // c5  sin 2N (u, deg)
+    {0.0, -0.38, 0.19, -0.07, -0.19, -0.57, 0.0, -0.04},                 // c6  sin 3N (u, deg)
 };
 
 // Radians per degree for 3N: three times tide_deg_to_rad, rounded once.
@@ -73,7 +73,7 @@ void basic_node_factors(tide_day &day, double n, double p) {
     const double sin_3n = sin_kernel(a3), cos_3n = cos_kernel(a3);
 
     for (int j = 0; j < 8; ++j) {
-        const double (&c)[7][8] = basic_node_coef;
+        const double(&c)[7][8] = basic_node_coef;
         day.basic_node_f[j] = ((c[0][j] + c[1][j] * cos_n) + c[2][j] * cos_2n) + c[3][j] * cos_3n;
         day.basic_node_u[j] = (c[4][j] * sin_n + c[5][j] * sin_2n) + c[6][j] * sin_3n;
     }

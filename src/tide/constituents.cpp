@@ -186,8 +186,7 @@ constexpr double rate_p = 0.00464181;
 constexpr std::array<double, constituent_count> make_speeds() {
     std::array<double, constituent_count> out{};
     for (int i = 0; i < constituent_count; ++i) {
-        out[i] = ((rate_solar * static_cast<double>(speed_species[i]) +
-                   rate_s * static_cast<double>(speed_s[i])) +
+        out[i] = ((rate_solar * static_cast<double>(speed_species[i]) + rate_s * static_cast<double>(speed_s[i])) +
                   rate_h * static_cast<double>(speed_h[i])) +
                  rate_p * static_cast<double>(speed_p[i]);
     }

@@ -24,8 +24,7 @@ constexpr minute_table make_minute_table() {
     minute_table t{};
     for (int hour = 0; hour < 24; ++hour) {
         for (int minute = 0; minute < 60; ++minute) {
-            t.hours[60 * hour + minute] =
-                static_cast<double>(minute) / 60.0 + static_cast<double>(hour);
+            t.hours[60 * hour + minute] = static_cast<double>(minute) / 60.0 + static_cast<double>(hour);
         }
     }
     return t;
@@ -53,8 +52,7 @@ void synthesize_plain(const tide_day& day, double mean_level, float* heights) {
             double even = 0.0, odd = 0.0;
             for (int i = 0; i < constituent_count; i += 2) {
                 const double x0 = ((speed[i] * t + phase_arg[i]) - phase_lag[i]) * tide_deg_to_rad;
-                const double x1 =
-                    ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
+                const double x1 = ((speed[i + 1] * t + phase_arg[i + 1]) - phase_lag[i + 1]) * tide_deg_to_rad;
                 even = even + (cosine(x0) * node_f[i]) * amplitude[i];
                 odd = odd + (cosine(x1) * node_f[i + 1]) * amplitude[i + 1];
             }
@@ -127,8 +125,7 @@ void synthesize_lanes(const tide_day& day, double mean_level, float* heights) {
                     const medium_reduction<V> r1 = reduce_medium(angle(m + lanes));
                     z_min = z_min < r0.z ? z_min : r0.z;
                     z_min = z_min < r1.z ? z_min : r1.z;
-                    const V y[2] = {cos_reduced(r0.hi, r0.lo, r0.z, r0.n),
-                                    cos_reduced(r1.hi, r1.lo, r1.z, r1.n)};
+                    const V y[2] = {cos_reduced(r0.hi, r0.lo, r0.z, r0.n), cos_reduced(r1.hi, r1.lo, r1.z, r1.n)};
                     __builtin_memcpy(cosines + m, y, sizeof y);
                 }
                 if (!all_lanes(remainder_mask(z_min))) [[unlikely]] {

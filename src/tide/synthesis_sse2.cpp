@@ -1,4 +1,5 @@
-// synthesis_sse2.cpp - the daily synthesis in the SSE2 form: 2 doubles per register (two registers side by side on x86-64).
+// synthesis_sse2.cpp - the daily synthesis in the SSE2 form: 2 doubles per register (two registers side by side on
+// x86-64).
 #include "tide/synthesis_forms.h"
 #include "tide/synthesis_lanes.h"
 

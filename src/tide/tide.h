@@ -18,14 +18,28 @@ constexpr int minutes_per_day = 1440;
 
 // Constituent indices used by name elsewhere.
 enum constituent_index : int {
-    idx_sa = 0, idx_m1 = 11, idx_s1 = 15, idx_k1 = 16, idx_m2 = 30,
-    idx_l2 = 33, idx_s2 = 35, idx_s4 = 51
+    idx_sa = 0,
+    idx_m1 = 11,
+    idx_s1 = 15,
+    idx_k1 = 16,
+    idx_m2 = 30,
+    idx_l2 = 33,
+    idx_s2 = 35,
+    idx_s4 = 51
 };
 
 // Index of each basic constituent in basic_node_f / basic_node_u.
 enum basic_index : int {
-    basic_mm = 0, basic_mf, basic_o1, basic_k1, basic_j1, basic_oo1,
-    basic_m2, basic_k2, basic_l2, basic_m1
+    basic_mm = 0,
+    basic_mf,
+    basic_o1,
+    basic_k1,
+    basic_j1,
+    basic_oo1,
+    basic_m2,
+    basic_k2,
+    basic_l2,
+    basic_m1
 };
 
 // Degree-to-radian factor of the tide subsystem: 3.141592654 / 180, not the
@@ -55,14 +69,14 @@ extern const std::array<double, constituent_count> speed;
 // the order of the fields and owned by whoever computes the day (the entry
 // keeps it on its stack), so calls share nothing.
 struct tide_day {
-    double amplitude[constituent_count];     // height unit
-    double phase_lag[constituent_count];     // degrees
-    double station_longitude;                // degrees, east positive
-    double basic_node_f[basic_count];        // dimensionless
-    double basic_node_u[basic_count];        // degrees
-    double node_f[constituent_count];        // dimensionless
-    double node_u[constituent_count];        // degrees
-    double phase_arg[constituent_count];     // degrees at local midnight
+    double amplitude[constituent_count];  // height unit
+    double phase_lag[constituent_count];  // degrees
+    double station_longitude;             // degrees, east positive
+    double basic_node_f[basic_count];     // dimensionless
+    double basic_node_u[basic_count];     // degrees
+    double node_f[constituent_count];     // dimensionless
+    double node_u[constituent_count];     // degrees
+    double phase_arg[constituent_count];  // degrees at local midnight
 };
 
 // The day's astronomical arguments, degrees, unreduced.

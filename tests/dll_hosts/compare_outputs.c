@@ -21,15 +21,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    if (!(in = open_reference_outputs(argv[1])))
-        return 1;
+    if (!(in = open_reference_outputs(argv[1]))) return 1;
     for (i = 0; i < STATION_DAY_COUNT; i++) {
         ebbon_date date;
         ebbon_station station;
         station_day_inputs(i, &date, &station, amplitudes, phase_lags);
         ebbon(&date, &station, amplitudes, phase_lags, heights);
-        if (!read_reference_case(in, i, &reference))
-            return 1;
+        if (!read_reference_case(in, i, &reference)) return 1;
         compare_with_reference(i, heights, &station, &reference, &differences);
     }
     fclose(in);

@@ -42,21 +42,17 @@ void golden_day_inputs(const struct golden_day *g, ebbon_date *date, ebbon_stati
 }
 
 /* One value against its golden bits; prints it while `*shown` lasts. */
-static long differs(const struct golden_day *g, const char *what, int minute, float got,
-                    uint32_t want, int *shown)
+static long differs(const struct golden_day *g, const char *what, int minute, float got, uint32_t want, int *shown)
 {
-    if (to_bits(got) == want)
-        return 0;
+    if (to_bits(got) == want) return 0;
     if (*shown > 0) {
         --*shown;
         if (minute >= 0)
-            printf("  case %d %s[%d]: got %08lx (%.9g), want %08lx (%.9g)\n", g->number, what,
-                   minute, (unsigned long)to_bits(got), (double)got, (unsigned long)want,
-                   (double)from_bits(want));
+            printf("  case %d %s[%d]: got %08lx (%.9g), want %08lx (%.9g)\n", g->number, what, minute,
+                   (unsigned long)to_bits(got), (double)got, (unsigned long)want, (double)from_bits(want));
         else
-            printf("  case %d %s: got %08lx (%.9g), want %08lx (%.9g)\n", g->number, what,
-                   (unsigned long)to_bits(got), (double)got, (unsigned long)want,
-                   (double)from_bits(want));
+            printf("  case %d %s: got %08lx (%.9g), want %08lx (%.9g)\n", g->number, what, (unsigned long)to_bits(got),
+                   (double)got, (unsigned long)want, (double)from_bits(want));
     }
     return 1;
 }
@@ -69,7 +65,6 @@ long golden_day_differences(const struct golden_day *g, const ebbon_station *sta
 
     n += differs(g, "sunrise", -1, station->sunrise, g->sunrise, &shown);
     n += differs(g, "sunset", -1, station->sunset, g->sunset, &shown);
-    for (m = 0; m < EBBON_MINUTES; m++)
-        n += differs(g, "heights", m, heights[m], g->heights[m], &shown);
+    for (m = 0; m < EBBON_MINUTES; m++) n += differs(g, "heights", m, heights[m], g->heights[m], &shown);
     return n;
 }

@@ -16,9 +16,9 @@ extern "C" {
 #endif
 
 struct golden_day {
-    int number;        /* the file's case number */
-    const char *note;  /* what the case exercises */
-    int32_t date[3];   /* year, month, day of the UTC+9 day */
+    int number;          /* the file's case number */
+    const char *note;    /* what the case exercises */
+    int32_t date[3];     /* year, month, day of the UTC+9 day */
     uint32_t station[5]; /* lat_deg, lat_min, lon_deg, lon_min, mean_level */
     uint32_t amplitudes[EBBON_CONSTITUENTS];
     uint32_t phase_lags[EBBON_CONSTITUENTS];

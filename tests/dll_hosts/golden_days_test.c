@@ -26,16 +26,15 @@ int main(void)
         ebbon(&date, &station, amplitudes, phase_lags, heights);
         n = golden_day_differences(g, &station, heights, 0);
         if (n != 0) {
-            printf("FAIL case %d (%s, %d-%02d-%02d): %ld of %d values differ\n", g->number, g->note,
-                   (int)g->date[0], (int)g->date[1], (int)g->date[2], n, EBBON_MINUTES + 2);
+            printf("FAIL case %d (%s, %d-%02d-%02d): %ld of %d values differ\n", g->number, g->note, (int)g->date[0],
+                   (int)g->date[1], (int)g->date[2], n, EBBON_MINUTES + 2);
             golden_day_differences(g, &station, heights, 4);
             failed++;
             total += n;
         }
     }
     if (failed) {
-        printf("FAIL %d of %d golden station-days differ (%ld values)\n", failed, golden_day_count,
-               total);
+        printf("FAIL %d of %d golden station-days differ (%ld values)\n", failed, golden_day_count, total);
         return 1;
     }
     printf("all %d golden station-days equal bit for bit\n", golden_day_count);

@@ -34,11 +34,9 @@ int main(void)
     const float guard = -3.0e38f;
     int failures = 0;
 
-    printf("import slot %p, GetProcAddress(\"ebbon\") %p\n", ebbon_import_slot,
-           (void *)by_name);
+    printf("import slot %p, GetProcAddress(\"ebbon\") %p\n", ebbon_import_slot, (void *)by_name);
     if (!by_name || ebbon_import_slot != (void *)by_name) {
-        printf("FAIL the import library does not bind " IMPORT_SYMBOL
-               " to the export \"ebbon\"\n");
+        printf("FAIL the import library does not bind " IMPORT_SYMBOL " to the export \"ebbon\"\n");
         failures++;
     }
 
@@ -46,13 +44,11 @@ int main(void)
     heights[EBBON_MINUTES] = guard;
     ebbon(&date, &station, amplitudes, phase_lags, heights);
     if (memcmp(&heights[EBBON_MINUTES], &guard, sizeof guard) != 0) {
-        printf("FAIL guard past heights[1439] overwritten: got %.9g want %.9g\n",
-               heights[EBBON_MINUTES], guard);
+        printf("FAIL guard past heights[1439] overwritten: got %.9g want %.9g\n", heights[EBBON_MINUTES], guard);
         failures++;
     }
     if (station.sunrise == 12345.0f || station.sunset == -6789.0f) {
-        printf("FAIL sun times not written: sunrise %.9g sunset %.9g\n", station.sunrise,
-               station.sunset);
+        printf("FAIL sun times not written: sunrise %.9g sunset %.9g\n", station.sunrise, station.sunset);
         failures++;
     }
     printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);

@@ -239,8 +239,7 @@ static void check_u32(const char *what, uint32_t got, uint32_t want)
 {
     if (got != want) {
         char detail[96];
-        snprintf(detail, sizeof detail, "got 0x%08lx want 0x%08lx", (unsigned long)got,
-                 (unsigned long)want);
+        snprintf(detail, sizeof detail, "got 0x%08lx want 0x%08lx", (unsigned long)got, (unsigned long)want);
         fail(what, detail);
     }
 }
@@ -249,9 +248,8 @@ static void check_u64(const char *what, uint64_t got, uint64_t want)
 {
     if (got != want) {
         char detail[96];
-        snprintf(detail, sizeof detail, "got 0x%08lx%08lx want 0x%08lx%08lx",
-                 (unsigned long)(got >> 32), (unsigned long)(got & 0xffffffffu),
-                 (unsigned long)(want >> 32), (unsigned long)(want & 0xffffffffu));
+        snprintf(detail, sizeof detail, "got 0x%08lx%08lx want 0x%08lx%08lx", (unsigned long)(got >> 32),
+                 (unsigned long)(got & 0xffffffffu), (unsigned long)(want >> 32), (unsigned long)(want & 0xffffffffu));
         fail(what, detail);
     }
 }
@@ -284,10 +282,8 @@ static void check_export_table(HMODULE module, FARPROC function)
     const unsigned char *base = (const unsigned char *)module;
     const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
     const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY *dir =
-        &nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    const IMAGE_EXPORT_DIRECTORY *exp =
-        (const IMAGE_EXPORT_DIRECTORY *)(base + dir->VirtualAddress);
+    const IMAGE_DATA_DIRECTORY *dir = &nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_EXPORT_DIRECTORY *exp = (const IMAGE_EXPORT_DIRECTORY *)(base + dir->VirtualAddress);
     const DWORD *functions = (const DWORD *)(base + exp->AddressOfFunctions);
     const DWORD *names = (const DWORD *)(base + exp->AddressOfNames);
     const WORD *name_ordinals = (const WORD *)(base + exp->AddressOfNameOrdinals);
@@ -296,14 +292,13 @@ static void check_export_table(HMODULE module, FARPROC function)
     check_u32("export ordinal base", exp->Base, 1);
     check_u32("export function count", exp->NumberOfFunctions, EXPORT_COUNT);
     check_u32("export name count", exp->NumberOfNames, EXPORT_COUNT);
-    if (exp->NumberOfFunctions != EXPORT_COUNT || exp->NumberOfNames != EXPORT_COUNT)
-        return;
+    if (exp->NumberOfFunctions != EXPORT_COUNT || exp->NumberOfNames != EXPORT_COUNT) return;
     for (i = 0; i < EXPORT_COUNT; i++) {
         const char *name = (const char *)(base + names[i]);
         if (strcmp(name, want_names[i]) != 0) {
             char detail[96];
-            snprintf(detail, sizeof detail, "name %lu is \"%.40s\", want \"%s\"",
-                     (unsigned long)i, name, want_names[i]);
+            snprintf(detail, sizeof detail, "name %lu is \"%.40s\", want \"%s\"", (unsigned long)i, name,
+                     want_names[i]);
             fail("export names", detail);
         }
         check_u32("export name's ordinal index", name_ordinals[i], want_index[i]);
@@ -336,8 +331,7 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
     memset(b, 0, sizeof *b);
     station_day_inputs(i, &b->date, &b->s.station, b->amplitudes, b->phase_lags);
     b->s.guard = GUARD;
-    for (m = 0; m <= EBBON_MINUTES; m++)
-        b->heights[m] = bits_float(GUARD);
+    for (m = 0; m <= EBBON_MINUTES; m++) b->heights[m] = bits_float(GUARD);
     before = *b;
 
     args[0] = &b->date;
@@ -351,23 +345,19 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
 #endif
     checked_call(args);
 
-#define CHECK(name, got, want)                                                      \
-    do {                                                                            \
-        snprintf(what, sizeof what, "%s, stack -%lu: %s", station_day_name(i),     \
-                 (unsigned long)misalign, name);                                    \
-        check_u32(what, got, want);                                                 \
+#define CHECK(name, got, want)                                                                                 \
+    do {                                                                                                       \
+        snprintf(what, sizeof what, "%s, stack -%lu: %s", station_day_name(i), (unsigned long)misalign, name); \
+        check_u32(what, got, want);                                                                            \
     } while (0)
 #ifdef _WIN64
-    CHECK("RSP after return unchanged (the caller owns the arguments)",
-          thunk_esp_after == thunk_esp_before, 1);
+    CHECK("RSP after return unchanged (the caller owns the arguments)", thunk_esp_after == thunk_esp_before, 1);
     for (k = 0; k < PRESERVED_WORDS; k++) {
-        snprintf(what, sizeof what, "%s, %s preserved", station_day_name(i),
-                 preserved_names[k]);
+        snprintf(what, sizeof what, "%s, %s preserved", station_day_name(i), preserved_names[k]);
         check_u64(what, thunk_after[k], thunk_patterns[k]);
     }
 #else
-    CHECK("ESP after return (callee pops 20 bytes)", thunk_esp_after,
-          thunk_esp_before + 20);
+    CHECK("ESP after return (callee pops 20 bytes)", thunk_esp_after, thunk_esp_before + 20);
     CHECK("EBX preserved", thunk_regs_after[0], PATTERN_EBX);
     CHECK("ESI preserved", thunk_regs_after[1], PATTERN_ESI);
     CHECK("EDI preserved", thunk_regs_after[2], PATTERN_EDI);
@@ -386,13 +376,10 @@ static void call_case(void *function, int i, uint32_t misalign, struct call_bloc
           memcmp(&b->s.station, &before.s.station, offsetof(ebbon_station, sunrise)) == 0, 1);
     CHECK("sunrise written", float_bits(b->s.station.sunrise) != float_bits(12345.0f), 1);
     CHECK("sunset written", float_bits(b->s.station.sunset) != float_bits(-6789.0f), 1);
-    CHECK("amplitudes unchanged",
-          memcmp(b->amplitudes, before.amplitudes, sizeof b->amplitudes) == 0, 1);
-    CHECK("phase lags unchanged",
-          memcmp(b->phase_lags, before.phase_lags, sizeof b->phase_lags) == 0, 1);
+    CHECK("amplitudes unchanged", memcmp(b->amplitudes, before.amplitudes, sizeof b->amplitudes) == 0, 1);
+    CHECK("phase lags unchanged", memcmp(b->phase_lags, before.phase_lags, sizeof b->phase_lags) == 0, 1);
     for (m = 0; m < EBBON_MINUTES; m++)
-        if (float_bits(b->heights[m]) == GUARD)
-            break;
+        if (float_bits(b->heights[m]) == GUARD) break;
     CHECK("all 1440 heights written (first unwritten)", (uint32_t)m, EBBON_MINUTES);
 #undef CHECK
 }
@@ -425,8 +412,7 @@ int main(int argc, char **argv)
         return 2;
     }
 #ifdef _WIN64
-    for (k = 0; k < PRESERVED_WORDS; k++)
-        thunk_patterns[k] = 0x9e3779b97f4a7c15u * (uint64_t)(k + 1);
+    for (k = 0; k < PRESERVED_WORDS; k++) thunk_patterns[k] = 0x9e3779b97f4a7c15u * (uint64_t)(k + 1);
 #endif
     module = LoadLibraryA("ebbon.dll");
     if (!module) {
@@ -438,9 +424,8 @@ int main(int argc, char **argv)
     by_ordinal1 = GetProcAddress(module, MAKEINTRESOURCEA(1));
     by_ordinal2 = GetProcAddress(module, MAKEINTRESOURCEA(2));
     by_ordinal3 = GetProcAddress(module, MAKEINTRESOURCEA(3));
-    printf("ebbon.dll at %p: \"ebbon\" %p, \"_ebbon@20\" %p, #1 %p, #2 %p, #3 %p\n",
-           (void *)module, (void *)by_name, (void *)by_decorated, (void *)by_ordinal1,
-           (void *)by_ordinal2, (void *)by_ordinal3);
+    printf("ebbon.dll at %p: \"ebbon\" %p, \"_ebbon@20\" %p, #1 %p, #2 %p, #3 %p\n", (void *)module, (void *)by_name,
+           (void *)by_decorated, (void *)by_ordinal1, (void *)by_ordinal2, (void *)by_ordinal3);
     if (!by_name) {
         fail("GetProcAddress(\"ebbon\")", "not found");
         return 1;
@@ -456,42 +441,36 @@ int main(int argc, char **argv)
     check_ptr("ordinal 3 absent", (void *)by_ordinal3, NULL);
     check_export_table(module, by_name);
 
-    if (argc == 2 && !(in = open_reference_outputs(argv[1])))
-        return 1;
+    if (argc == 2 && !(in = open_reference_outputs(argv[1]))) return 1;
     for (i = 0; i < STATION_DAY_COUNT; i++) {
         call_case((void *)by_name, i, 0, &first);
         for (k = 0; k < REPEATS; k++) {
-            call_case(k == 1 ? (void *)by_decorated : (void *)by_name, i,
-                      repeat_misalign[k], &again);
+            call_case(k == 1 ? (void *)by_decorated : (void *)by_name, i, repeat_misalign[k], &again);
             if (memcmp(&again, &first, sizeof first) != 0) {
                 char detail[64];
-                snprintf(detail, sizeof detail, "stack -%lu gives other outputs",
-                         (unsigned long)repeat_misalign[k]);
+                snprintf(detail, sizeof detail, "stack -%lu gives other outputs", (unsigned long)repeat_misalign[k]);
                 fail(station_day_name(i), detail);
             }
         }
         if (in) {
-            if (!read_reference_case(in, i, &linux_outputs))
-                return 1;
-            compare_with_reference(i, first.heights, &first.s.station, &linux_outputs,
-                                   &differences);
+            if (!read_reference_case(in, i, &linux_outputs)) return 1;
+            compare_with_reference(i, first.heights, &first.s.station, &linux_outputs, &differences);
         }
     }
     /* Then a plain call through the pointer type a C host declares
      * (only once the thunk found the calls sound: a callee that broke the
      * calling convention could derail the C code after a plain call). */
     if (failures == 0) {
-        void(EBBON_CALL * typed)(const ebbon_date *, ebbon_station *, const float *,
-                                 const float *, float *) =
-            (void(EBBON_CALL *)(const ebbon_date *, ebbon_station *, const float *,
-                                const float *, float *))(void (*)(void))by_name;
+        void(EBBON_CALL * typed)(const ebbon_date *, ebbon_station *, const float *, const float *,
+                                 float *) = (void(EBBON_CALL *)(const ebbon_date *, ebbon_station *, const float *,
+                                                                const float *, float *))(void (*)(void))by_name;
         static struct call_blocks b;
         station_day_inputs(0, &b.date, &b.s.station, b.amplitudes, b.phase_lags);
         typed(&b.date, &b.s.station, b.amplitudes, b.phase_lags, b.heights);
         call_case((void *)by_name, 0, 0, &first);
         check_u32("typed call equals thunk call",
-                  memcmp(b.heights, first.heights, sizeof first.heights - sizeof(float)) == 0
-                      && memcmp(&b.s.station, &first.s.station, sizeof b.s.station) == 0,
+                  memcmp(b.heights, first.heights, sizeof first.heights - sizeof(float)) == 0 &&
+                      memcmp(&b.s.station, &first.s.station, sizeof b.s.station) == 0,
                   1);
     }
     if (in) {

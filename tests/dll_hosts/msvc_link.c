@@ -19,9 +19,7 @@ int host_entry(void)
 
     amplitudes[35] = 1.0f; /* S2 */
     ebbon(&date, &station, amplitudes, phase_lags, heights);
-    if (heights[0] != 1.0f || heights[360] != -1.0f)
-        return 1;
-    if (station.sunrise == -1.0f || station.sunset == -1.0f)
-        return 2;
+    if (heights[0] != 1.0f || heights[360] != -1.0f) return 1;
+    if (station.sunrise == -1.0f || station.sunset == -1.0f) return 2;
     return 0;
 }

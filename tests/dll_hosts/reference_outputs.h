@@ -36,9 +36,8 @@ int read_reference_case(FILE *in, int i, struct reference_case *c);
 
 /* Compares case i's outputs with the file's, prints the first differences
  * (got and want) and adds them to d. */
-void compare_with_reference(int i, const float heights[EBBON_MINUTES],
-                            const ebbon_station *station, const struct reference_case *c,
-                            struct output_differences *d);
+void compare_with_reference(int i, const float heights[EBBON_MINUTES], const ebbon_station *station,
+                            const struct reference_case *c, struct output_differences *d);
 
 /* Prints the totals; gives 1 when anything differed. */
 int report_differences(const char *against, const struct output_differences *d);

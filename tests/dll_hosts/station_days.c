@@ -47,8 +47,7 @@ static struct station_day station_day(int i)
     uint32_t state = (uint32_t)i * 40503u + 7u;
     int32_t lat, lon;
 
-    if (i < STATION_DAY_NAMED)
-        return named[i];
+    if (i < STATION_DAY_NAMED) return named[i];
     snprintf(name, sizeof name, "generated-%d", i - STATION_DAY_NAMED);
     c.name = name;
     c.year = 1901 + (int32_t)(next_random(&state) % 199u);
@@ -67,8 +66,7 @@ static struct station_day station_day(int i)
 
 const char *station_day_name(int i) { return station_day(i).name; }
 
-void station_day_inputs(int i, ebbon_date *date, ebbon_station *station,
-                        float amplitudes[EBBON_CONSTITUENTS],
+void station_day_inputs(int i, ebbon_date *date, ebbon_station *station, float amplitudes[EBBON_CONSTITUENTS],
                         float phase_lags[EBBON_CONSTITUENTS])
 {
     const struct station_day day = station_day(i);

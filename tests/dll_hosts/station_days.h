@@ -20,8 +20,7 @@ const char *station_day_name(int i);
 
 /* Fills the inputs of case i; the station's sunrise and sunset fields get
  * values the call must overwrite. */
-void station_day_inputs(int i, ebbon_date *date, ebbon_station *station,
-                        float amplitudes[EBBON_CONSTITUENTS],
+void station_day_inputs(int i, ebbon_date *date, ebbon_station *station, float amplitudes[EBBON_CONSTITUENTS],
                         float phase_lags[EBBON_CONSTITUENTS]);
 
 #endif

@@ -35,11 +35,9 @@ int main(int argc, char **argv)
         station_day_inputs(i, &date, &station, amplitudes, phase_lags);
         ebbon(&date, &station, amplitudes, phase_lags, heights);
         fprintf(out, "case %d %s\nsun %08lx %08lx\nheights", i, station_day_name(i),
-                (unsigned long)float_bits(station.sunrise),
-                (unsigned long)float_bits(station.sunset));
+                (unsigned long)float_bits(station.sunrise), (unsigned long)float_bits(station.sunset));
         for (m = 0; m < EBBON_MINUTES; m++)
-            fprintf(out, "%s%08lx", m % 8 == 0 ? "\n" : " ",
-                    (unsigned long)float_bits(heights[m]));
+            fprintf(out, "%s%08lx", m % 8 == 0 ? "\n" : " ", (unsigned long)float_bits(heights[m]));
         fprintf(out, "\n");
     }
     if (fclose(out) != 0) {

@@ -6,10 +6,12 @@
 #include "entry/entry.h"
 
 TEST(day_of_year, calendar_days) {
-    struct { int32_t y, m, d, want; } cases[] = {
-        {2023, 1, 1, 0},     {2023, 2, 1, 31},    {2023, 12, 31, 364}, {2024, 12, 31, 365},
-        {2023, 3, 1, 59},    {2024, 3, 1, 60},    {2000, 3, 1, 60},    {2100, 3, 1, 60},
-        {1900, 2, 29, 59},   {-4, 3, 1, 60},      {-1, 3, 1, 59},      {0, 3, 1, 60},
+    struct {
+        int32_t y, m, d, want;
+    } cases[] = {
+        {2023, 1, 1, 0},   {2023, 2, 1, 31}, {2023, 12, 31, 364}, {2024, 12, 31, 365},
+        {2023, 3, 1, 59},  {2024, 3, 1, 60}, {2000, 3, 1, 60},    {2100, 3, 1, 60},
+        {1900, 2, 29, 59}, {-4, 3, 1, 60},   {-1, 3, 1, 59},      {0, 3, 1, 60},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(eb::day_of_year(c.y, c.m, c.d), c.want) << c.y << "-" << c.m << "-" << c.d;
@@ -19,7 +21,10 @@ TEST(day_of_year, calendar_days) {
 // Months outside 1..12 and days outside the month are counted, never looked
 // up past the month table: below 1 is January, above 12 the end of December.
 TEST(day_of_year, out_of_range_months_and_days) {
-    struct { const char *label; int32_t y, m, d, want; } cases[] = {
+    struct {
+        const char *label;
+        int32_t y, m, d, want;
+    } cases[] = {
         {"month 0 is January", 2023, 0, 10, 9},
         {"month INT32_MIN is January", 2023, INT32_MIN, 1, 0},
         {"month 13 day 1 follows 31 December", 2023, 13, 1, 365},

@@ -80,8 +80,7 @@ TEST(sun_times_at, module_zone_gives_the_exports_bits) {
     for (const auto &c : cases) {
         const ebbon_station want = export_sun(c.date, c.where);
         float rise = 1.0f, set = 1.0f;
-        ebbon_core::sun_times_at(&c.date, c.where.latitude(), c.where.longitude(), EBBON_ZONE_MINUTES, &rise,
-                                 &set);
+        ebbon_core::sun_times_at(&c.date, c.where.latitude(), c.where.longitude(), EBBON_ZONE_MINUTES, &rise, &set);
         EXPECT_EQ(float_bits(rise), float_bits(want.sunrise))
             << c.where.label << ": sunrise got " << std::hexfloat << rise << " want " << want.sunrise;
         EXPECT_EQ(float_bits(set), float_bits(want.sunset))
@@ -192,8 +191,8 @@ TEST(day_tide_arguments, astronomical_arguments_are_the_mean_elements) {
             for (const auto &e : elements) {
                 const double d = angle_difference(e.got, e.want);
                 worst = std::fmax(worst, std::fabs(d));
-                EXPECT_LT(std::fabs(d), 0.002) << e.name << " " << year << "-" << month << "-" << date.day
-                                               << ": got " << e.got << " want " << e.want;
+                EXPECT_LT(std::fabs(d), 0.002) << e.name << " " << year << "-" << month << "-" << date.day << ": got "
+                                               << e.got << " want " << e.want;
             }
         }
     }
@@ -216,11 +215,16 @@ TEST(day_tide_arguments, first_of_january_2000) {
         const char *symbol;
         double f, u;
     } rows[] = {
-        {2, "Mm", 1.074255, 0.0},          {4, "Mf", 0.806665, -22.050136},
-        {9, "O1", 0.907738, 10.149337},    {16, "K1", 0.943490, -7.909318},
-        {20, "J1", 0.923917, -11.900800},  {22, "OO1", 0.716867, -33.950936},
-        {30, "M2", 1.021764, -1.751463},   {37, "K2", 0.855328, -15.169199},
-        {33, "L2", 1.189661, -7.044865},   {11, "M1", 1.011046, 58.269962},
+        {2, "Mm", 1.074255, 0.0},
+        {4, "Mf", 0.806665, -22.050136},
+        {9, "O1", 0.907738, 10.149337},
+        {16, "K1", 0.943490, -7.909318},
+        {20, "J1", 0.923917, -11.900800},
+        {22, "OO1", 0.716867, -33.950936},
+        {30, "M2", 1.021764, -1.751463},
+        {37, "K2", 0.855328, -15.169199},
+        {33, "L2", 1.189661, -7.044865},
+        {11, "M1", 1.011046, 58.269962},
         {47, "M4", 1.021764 * 1.021764, 2 * -1.751463},
         {35, "S2", 1.0, 0.0},
     };
@@ -240,7 +244,7 @@ TEST(day_tide_arguments, phase_arguments_are_the_equilibrium_arguments) {
         int index;
         const char *symbol;
         int species;
-        double speed;  // degrees per hour
+        double speed;              // degrees per hour
         double s, h, p, constant;  // V0 = s * S + h * H + p * P + constant
     } rows[] = {
         {30, "M2", 2, 28.9841042, -2, 2, 0, 0},   {35, "S2", 2, 30.0, 0, 0, 0, 0},

@@ -25,15 +25,15 @@ namespace {
 ::testing::AssertionResult same_outputs(const full_day &got, const full_day &want) {
     for (int m = 0; m < EBBON_MINUTES; ++m) {
         if (float_bits(got.heights[m]) != float_bits(want.heights[m])) {
-            return ::testing::AssertionFailure() << "height " << m << ": got " << std::hexfloat
-                                                 << got.heights[m] << ", want " << want.heights[m];
+            return ::testing::AssertionFailure()
+                   << "height " << m << ": got " << std::hexfloat << got.heights[m] << ", want " << want.heights[m];
         }
     }
     if (float_bits(got.station.sunrise) != float_bits(want.station.sunrise) ||
         float_bits(got.station.sunset) != float_bits(want.station.sunset)) {
         return ::testing::AssertionFailure()
-               << std::hexfloat << "sunrise, sunset: got " << got.station.sunrise << ", "
-               << got.station.sunset << "; want " << want.station.sunrise << ", " << want.station.sunset;
+               << std::hexfloat << "sunrise, sunset: got " << got.station.sunrise << ", " << got.station.sunset
+               << "; want " << want.station.sunrise << ", " << want.station.sunset;
     }
     return ::testing::AssertionSuccess();
 }
@@ -44,8 +44,13 @@ namespace {
 // pair gives the bits of its sum given as whole degrees (every sum here is
 // a float).
 TEST(ebbon, position_is_degrees_plus_minutes_over_60) {
-    struct { float deg, min, sum; } cases[] = {
-        {35.0f, 30.0f, 35.5f}, {-35.0f, -30.0f, -35.5f}, {-35.0f, 30.0f, -34.5f}, {134.0f, 60.0f, 135.0f},
+    struct {
+        float deg, min, sum;
+    } cases[] = {
+        {35.0f, 30.0f, 35.5f},
+        {-35.0f, -30.0f, -35.5f},
+        {-35.0f, 30.0f, -34.5f},
+        {134.0f, 60.0f, 135.0f},
     };
     for (const auto &c : cases) {
         for (bool latitude : {false, true}) {
@@ -58,8 +63,7 @@ TEST(ebbon, position_is_degrees_plus_minutes_over_60) {
             whole.station.*min = 0.0f;
             split.run();
             whole.run();
-            EXPECT_TRUE(same_outputs(split, whole))
-                << (latitude ? "latitude " : "longitude ") << c.deg << " " << c.min;
+            EXPECT_TRUE(same_outputs(split, whole)) << (latitude ? "latitude " : "longitude ") << c.deg << " " << c.min;
         }
     }
 }
@@ -158,7 +162,7 @@ TEST(ebbon, sun_fields) {
 // are unchanged, and nothing is written beside the outputs.
 TEST(ebbon, extreme_dates_keep_the_documented_outputs) {
     const ebbon_date dates[] = {
-        {INT32_MAX, 12, 31}, {INT32_MIN, 1, 1}, {2024, INT32_MIN, INT32_MIN},
+        {INT32_MAX, 12, 31},          {INT32_MIN, 1, 1},      {2024, INT32_MIN, INT32_MIN},
         {2024, INT32_MAX, INT32_MAX}, {-2000000000, 13, 400},
     };
     const uint32_t guard = 0x7fa5a5a5u;  // a signalling NaN the module never writes
@@ -193,8 +197,7 @@ TEST(ebbon, extreme_dates_keep_the_documented_outputs) {
             EXPECT_TRUE(minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f))
                 << label << ": sun field " << minutes;
         }
-        EXPECT_EQ(std::memcmp(&station_block.station, &input.station, offsetof(ebbon_station, sunrise)), 0)
-            << label;
+        EXPECT_EQ(std::memcmp(&station_block.station, &input.station, offsetof(ebbon_station, sunrise)), 0) << label;
         EXPECT_EQ(std::memcmp(&d.date, &input.date, sizeof d.date), 0) << label;
         EXPECT_EQ(std::memcmp(d.amplitudes, input.amplitudes, sizeof d.amplitudes), 0) << label;
         EXPECT_EQ(std::memcmp(d.phase_lags, input.phase_lags, sizeof d.phase_lags), 0) << label;
@@ -208,22 +211,22 @@ TEST(ebbon, blocks_at_any_address_give_the_aligned_bits) {
     full_day aligned;
     aligned.run();
     for (std::size_t shift = 1; shift <= 3; ++shift) {
-        alignas(16) unsigned char buffer[16 + sizeof(ebbon_date) + sizeof(ebbon_station) + 2 * sizeof aligned.amplitudes +
-                                         sizeof aligned.heights + 5 * 3];
-        unsigned char* at = buffer + shift;
-        unsigned char* date = at;
-        unsigned char* station = date + sizeof(ebbon_date) + shift;
-        unsigned char* amplitudes = station + sizeof(ebbon_station) + shift;
-        unsigned char* lags = amplitudes + sizeof aligned.amplitudes + shift;
-        unsigned char* heights = lags + sizeof aligned.phase_lags + shift;
+        alignas(16) unsigned char buffer[16 + sizeof(ebbon_date) + sizeof(ebbon_station) +
+                                         2 * sizeof aligned.amplitudes + sizeof aligned.heights + 5 * 3];
+        unsigned char *at = buffer + shift;
+        unsigned char *date = at;
+        unsigned char *station = date + sizeof(ebbon_date) + shift;
+        unsigned char *amplitudes = station + sizeof(ebbon_station) + shift;
+        unsigned char *lags = amplitudes + sizeof aligned.amplitudes + shift;
+        unsigned char *heights = lags + sizeof aligned.phase_lags + shift;
         const full_day input;
         std::memcpy(date, &input.date, sizeof input.date);
         std::memcpy(station, &input.station, sizeof input.station);
         std::memcpy(amplitudes, input.amplitudes, sizeof input.amplitudes);
         std::memcpy(lags, input.phase_lags, sizeof input.phase_lags);
-        ebbon(reinterpret_cast<const ebbon_date*>(date), reinterpret_cast<ebbon_station*>(station),
-              reinterpret_cast<const float*>(amplitudes), reinterpret_cast<const float*>(lags),
-              reinterpret_cast<float*>(heights));
+        ebbon(reinterpret_cast<const ebbon_date *>(date), reinterpret_cast<ebbon_station *>(station),
+              reinterpret_cast<const float *>(amplitudes), reinterpret_cast<const float *>(lags),
+              reinterpret_cast<float *>(heights));
         float out[1440];
         std::memcpy(out, heights, sizeof out);
         for (int m = 0; m < 1440; ++m)

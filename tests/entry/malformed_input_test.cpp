@@ -67,9 +67,9 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
     for (int m = 0; m < 1440; ++m) {
         if (float_bits(got.heights[m]) != float_bits(want.heights[m])) {
             return ::testing::AssertionFailure()
-                   << "height " << m << ": got " << std::hexfloat << got.heights[m] << " (0x"
-                   << std::hex << float_bits(got.heights[m]) << "), want " << std::hexfloat
-                   << want.heights[m] << " (0x" << std::hex << float_bits(want.heights[m]) << ")";
+                   << "height " << m << ": got " << std::hexfloat << got.heights[m] << " (0x" << std::hex
+                   << float_bits(got.heights[m]) << "), want " << std::hexfloat << want.heights[m] << " (0x" << std::hex
+                   << float_bits(want.heights[m]) << ")";
         }
     }
     return ::testing::AssertionSuccess();
@@ -77,9 +77,8 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
 
 ::testing::AssertionResult same_sun(const outcome &got, const outcome &want) {
     if (float_bits(got.sunrise) != float_bits(want.sunrise) || float_bits(got.sunset) != float_bits(want.sunset)) {
-        return ::testing::AssertionFailure()
-               << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
-               << want.sunrise << ", " << want.sunset;
+        return ::testing::AssertionFailure() << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", "
+                                             << got.sunset << "; want " << want.sunrise << ", " << want.sunset;
     }
     return ::testing::AssertionSuccess();
 }
@@ -92,18 +91,14 @@ outcome predict(ebbon_date date, ebbon_station station, const harmonics &h = ful
 // Sun times that agree to within the one second a truncation can cost.
 ::testing::AssertionResult sun_within_a_second(const outcome &got, const outcome &want) {
     const float second = 1.0f / 60.0f + 1e-4f;
-    if (std::fabs(got.sunrise - want.sunrise) > second ||
-        std::fabs(got.sunset - want.sunset) > second) {
-        return ::testing::AssertionFailure()
-               << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", " << got.sunset << "; want "
-               << want.sunrise << ", " << want.sunset;
+    if (std::fabs(got.sunrise - want.sunrise) > second || std::fabs(got.sunset - want.sunset) > second) {
+        return ::testing::AssertionFailure() << std::setprecision(9) << "sunrise, sunset: got " << got.sunrise << ", "
+                                             << got.sunset << "; want " << want.sunrise << ", " << want.sunset;
     }
     return ::testing::AssertionSuccess();
 }
 
-bool sun_field_valid(float minutes) {
-    return minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f);
-}
+bool sun_field_valid(float minutes) { return minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f); }
 
 }  // namespace
 
@@ -139,15 +134,17 @@ TEST(malformed_input, month_above_13_counts_no_further_month) {
 }
 
 TEST(malformed_input, day_outside_the_month_continues_the_count) {
-    struct { const char *label; ebbon_date malformed, same_day; } cases[] = {
+    struct {
+        const char *label;
+        ebbon_date malformed, same_day;
+    } cases[] = {
         {"day 0 of March 2024 is 29 February", {2024, 3, 0}, {2024, 2, 29}},
         {"day 32 of January is 1 February", {2023, 1, 32}, {2023, 2, 1}},
         {"day 400 of January 2023 is day 66 of December", {2023, 1, 400}, {2023, 12, 66}},
         {"day -400 of June 2023 is day -249 of January", {2023, 6, -400}, {2023, 1, -249}},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(same_bits(predict(c.malformed, osaka_bay), predict(c.same_day, osaka_bay)))
-            << c.label;
+        EXPECT_TRUE(same_bits(predict(c.malformed, osaka_bay), predict(c.same_day, osaka_bay))) << c.label;
     }
 }
 
@@ -171,8 +168,7 @@ TEST(malformed_input, year_at_the_int32_limits_wraps) {
     const eb::astro_arguments a = eb::astronomical_arguments(INT32_MAX, 0);
     const double y = static_cast<double>(INT32_MAX - 2000);
     const double d = -536871411.0;
-    EXPECT_EQ(a.s, (211.728 + 129.38471 * y) + 13.176396 * d)
-        << std::hexfloat << a.s;
+    EXPECT_EQ(a.s, (211.728 + 129.38471 * y) + 13.176396 * d) << std::hexfloat << a.s;
     for (int32_t year : {INT32_MAX, INT32_MIN}) {
         const outcome o = predict({year, 6, 21}, osaka_bay);
         for (int m = 0; m < 1440; ++m) ASSERT_TRUE(std::isfinite(o.heights[m])) << year << " " << m;
@@ -186,10 +182,19 @@ TEST(malformed_input, year_at_the_int32_limits_wraps) {
 // range.  Year INT32_MAX is such a case in the sun's day count: (year - 1901)
 // * 365.25 is 7.8e11 days, so the days before the year count INT32_MIN.
 TEST(malformed_input, out_of_range_conversion_gives_int32_min) {
-    struct { double x; int32_t want; } cases[] = {
-        {std::nan(""), INT32_MIN},         {HUGE_VAL, INT32_MIN},       {-HUGE_VAL, INT32_MIN},
-        {2147483648.0, INT32_MIN},         {-2147483649.0, INT32_MIN},  {1e300, INT32_MIN},
-        {2147483647.9, INT32_MAX},         {-2147483648.9, INT32_MIN},  {-0.5, 0},
+    struct {
+        double x;
+        int32_t want;
+    } cases[] = {
+        {std::nan(""), INT32_MIN},
+        {HUGE_VAL, INT32_MIN},
+        {-HUGE_VAL, INT32_MIN},
+        {2147483648.0, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {1e300, INT32_MIN},
+        {2147483647.9, INT32_MAX},
+        {-2147483648.9, INT32_MIN},
+        {-0.5, 0},
         {-7.99, -7},
     };
     for (const auto &c : cases) {
@@ -197,9 +202,8 @@ TEST(malformed_input, out_of_range_conversion_gives_int32_min) {
     }
     const double got = eb::julian_centuries(INT32_MAX, 1, 1, 0.0);
     const double delta_t = eb::delta_t_minutes(INT32_MAX);
-    const double want =
-        ((delta_t / 60.0 + 0.0) / 24.0 + (0.0 + static_cast<double>(INT32_MIN)) + 1.0 - 36160.5) /
-        36525.0;
+    const double want = ((delta_t / 60.0 + 0.0) / 24.0 + (0.0 + static_cast<double>(INT32_MIN)) + 1.0 - 36160.5) /
+                        36525.0;
     EXPECT_EQ(got, want) << std::hexfloat << got << " want " << want;
 }
 
@@ -207,7 +211,13 @@ TEST(malformed_input, out_of_range_conversion_gives_int32_min) {
 // whose amplitude is 0; the sun times are those of the finite day.
 TEST(malformed_input, nan_amplitude_phase_lag_or_mean_level_makes_every_height_nan) {
     const outcome finite = predict({2024, 3, 1}, osaka_bay);
-    struct { const char *label; harmonics (*base)(); int index; bool lag; float value; } cases[] = {
+    struct {
+        const char *label;
+        harmonics (*base)();
+        int index;
+        bool lag;
+        float value;
+    } cases[] = {
         {"NaN amplitude of Mm", full_set, 2, false, nan_f},
         {"NaN amplitude of M2", full_set, 30, false, nan_f},
         {"NaN amplitude of S2, the only constituent", s2_alone, 35, false, nan_f},
@@ -295,14 +305,14 @@ TEST(malformed_input, nan_or_infinite_longitude_gives_nan_heights_and_no_sun) {
 // latitude 90 - x on the opposite meridian, to within the rounding of the
 // module's inexact pi, and likewise in the south.
 TEST(malformed_input, latitude_beyond_a_pole_mirrors_across_it) {
-    struct { float beyond, mirrored; } cases[] = {{95.0f, 85.0f}, {120.0f, 60.0f}, {-150.0f, -30.0f}};
+    struct {
+        float beyond, mirrored;
+    } cases[] = {{95.0f, 85.0f}, {120.0f, 60.0f}, {-150.0f, -30.0f}};
     for (const auto &c : cases) {
         for (ebbon_date date : {ebbon_date{2013, 3, 20}, ebbon_date{2013, 9, 1}}) {
             const outcome beyond = predict(date, {c.beyond, 0.0f, 135.0f, 0.0f, 0.0f, 0.0f, 0.0f});
-            const outcome mirrored =
-                predict(date, {c.mirrored, 0.0f, -45.0f, 0.0f, 0.0f, 0.0f, 0.0f});
-            EXPECT_TRUE(sun_within_a_second(beyond, mirrored))
-                << c.beyond << " " << date.month << "-" << date.day;
+            const outcome mirrored = predict(date, {c.mirrored, 0.0f, -45.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+            EXPECT_TRUE(sun_within_a_second(beyond, mirrored)) << c.beyond << " " << date.month << "-" << date.day;
         }
     }
 }

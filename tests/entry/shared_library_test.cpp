@@ -7,8 +7,7 @@
 
 namespace {
 
-using ebbon_fn = void (*)(const ebbon_date *, ebbon_station *, const float *, const float *,
-                          float *);
+using ebbon_fn = void (*)(const ebbon_date *, ebbon_station *, const float *, const float *, float *);
 
 void *open_library() {
     void *handle = dlopen(EBBON_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);

@@ -3,8 +3,8 @@
 // its own.  The sanitizer stage also runs this under ThreadSanitizer.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,9 +26,13 @@ full_day station_day(int thread, int k) {
     full_day d;
     const int n = thread * days_per_thread + k;
     d.date = {1990 + 3 * n, 1 + n % 12, 1 + (7 * n) % 28};
-    d.station = {static_cast<float>(-70 + 6 * n), static_cast<float>(n % 60),
-                 static_cast<float>(-179 + 15 * n), static_cast<float>(-(n % 60)),
-                 static_cast<float>(10 * n), 0.0f, 0.0f};
+    d.station = {static_cast<float>(-70 + 6 * n),
+                 static_cast<float>(n % 60),
+                 static_cast<float>(-179 + 15 * n),
+                 static_cast<float>(-(n % 60)),
+                 static_cast<float>(10 * n),
+                 0.0f,
+                 0.0f};
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
         d.amplitudes[i] = static_cast<float>((i * 7 + n) % 11) * 0.25f;
         d.phase_lags[i] = static_cast<float>((i * 37 + 11 * n) % 360);
@@ -39,16 +43,15 @@ full_day station_day(int thread, int k) {
 bool same_bits(const full_day &got, const full_day &want, int thread, int k) {
     for (int m = 0; m < EBBON_MINUTES; ++m) {
         if (float_bits(got.heights[m]) != float_bits(want.heights[m])) {
-            std::printf("thread %d day %d minute %d: got %.9g, want %.9g\n", thread, k, m,
-                        got.heights[m], want.heights[m]);
+            std::printf("thread %d day %d minute %d: got %.9g, want %.9g\n", thread, k, m, got.heights[m],
+                        want.heights[m]);
             return false;
         }
     }
     if (float_bits(got.station.sunrise) != float_bits(want.station.sunrise) ||
         float_bits(got.station.sunset) != float_bits(want.station.sunset)) {
-        std::printf("thread %d day %d: sunrise %.9g sunset %.9g, want %.9g %.9g\n", thread, k,
-                    got.station.sunrise, got.station.sunset, want.station.sunrise,
-                    want.station.sunset);
+        std::printf("thread %d day %d: sunrise %.9g sunset %.9g, want %.9g %.9g\n", thread, k, got.station.sunrise,
+                    got.station.sunset, want.station.sunrise, want.station.sunset);
         return false;
     }
     return true;

@@ -10,15 +10,13 @@
 #include <string>
 
 #include "ebbon.h"
-#include "fuzz_input.h"
 #include "forms/forms.h"
+#include "fuzz_input.h"
 #include "math/cosine.h"
 
 namespace ebbon_fuzz {
 
-inline bool sun_field_valid(float minutes) {
-    return minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f);
-}
+inline bool sun_field_valid(float minutes) { return minutes == -1440.0f || (minutes >= 0.0f && minutes < 1440.0f); }
 
 // Calls the export twice on one input, each time into outputs filled
 // beforehand with a different sentinel, and returns what went wrong, or an
@@ -65,8 +63,7 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
     if (std::memcmp(&in, &original, sizeof in) != 0) return "an input block changed";
     for (int m = 0; m < EBBON_MINUTES; ++m) {
         if (float_bits(heights[0][m]) != float_bits(heights[1][m])) {
-            std::snprintf(text, sizeof text,
-                          "height %d unwritten or not repeatable: 0x%08" PRIx32 " then 0x%08" PRIx32,
+            std::snprintf(text, sizeof text, "height %d unwritten or not repeatable: 0x%08" PRIx32 " then 0x%08" PRIx32,
                           m, float_bits(heights[0][m]), float_bits(heights[1][m]));
             return text;
         }
@@ -74,10 +71,10 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
     if (float_bits(station[0].sunrise) != float_bits(station[1].sunrise) ||
         float_bits(station[0].sunset) != float_bits(station[1].sunset)) {
         std::snprintf(text, sizeof text,
-                      "sun fields unwritten or not repeatable: sunrise 0x%08" PRIx32
-                      " then 0x%08" PRIx32 ", sunset 0x%08" PRIx32 " then 0x%08" PRIx32,
-                      float_bits(station[0].sunrise), float_bits(station[1].sunrise),
-                      float_bits(station[0].sunset), float_bits(station[1].sunset));
+                      "sun fields unwritten or not repeatable: sunrise 0x%08" PRIx32 " then 0x%08" PRIx32
+                      ", sunset 0x%08" PRIx32 " then 0x%08" PRIx32,
+                      float_bits(station[0].sunrise), float_bits(station[1].sunrise), float_bits(station[0].sunset),
+                      float_bits(station[1].sunset));
         return text;
     }
     const eb::form_id chosen = eb::active_form();
@@ -97,9 +94,9 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
             if (float_bits(heights[1][m]) != float_bits(heights[0][m]) &&
                 !(std::isnan(heights[1][m]) && std::isnan(heights[0][m]))) {
                 std::snprintf(text, sizeof text,
-                              "height %d with the %s cosine: 0x%08" PRIx32 ", with the %s one: 0x%08" PRIx32,
-                              m, eb::form_name(form), float_bits(heights[1][m]),
-                              eb::form_name(chosen), float_bits(heights[0][m]));
+                              "height %d with the %s cosine: 0x%08" PRIx32 ", with the %s one: 0x%08" PRIx32, m,
+                              eb::form_name(form), float_bits(heights[1][m]), eb::form_name(chosen),
+                              float_bits(heights[0][m]));
                 return text;
             }
         }
@@ -115,10 +112,8 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
         return text;
     }
     // Position as the export forms it: degrees + minutes / 60.
-    const double latitude = static_cast<double>(in.station.lat_deg) +
-                            static_cast<double>(in.station.lat_min) / 60.0;
-    const double longitude = static_cast<double>(in.station.lon_deg) +
-                             static_cast<double>(in.station.lon_min) / 60.0;
+    const double latitude = static_cast<double>(in.station.lat_deg) + static_cast<double>(in.station.lat_min) / 60.0;
+    const double longitude = static_cast<double>(in.station.lon_deg) + static_cast<double>(in.station.lon_min) / 60.0;
     bool nan_heights = std::isnan(in.station.mean_level) || !std::isfinite(longitude);
     for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
         nan_heights = nan_heights || std::isnan(in.amplitudes[i]) || !std::isfinite(in.phase_lags[i]);
@@ -126,16 +121,14 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
     if (nan_heights) {
         for (int m = 0; m < EBBON_MINUTES; ++m) {
             if (!std::isnan(heights[0][m])) {
-                std::snprintf(text, sizeof text, "height %d is %.9g, not NaN, for a NaN input", m,
-                              heights[0][m]);
+                std::snprintf(text, sizeof text, "height %d is %.9g, not NaN, for a NaN input", m, heights[0][m]);
                 return text;
             }
         }
     }
     if ((!std::isfinite(latitude) || !std::isfinite(longitude)) &&
         (station[0].sunrise != -1440.0f || station[0].sunset != -1440.0f)) {
-        std::snprintf(text, sizeof text,
-                      "sunrise %.9g, sunset %.9g for a non-finite position, not -1440",
+        std::snprintf(text, sizeof text, "sunrise %.9g, sunset %.9g for a non-finite position, not -1440",
                       station[0].sunrise, station[0].sunset);
         return text;
     }
@@ -145,12 +138,11 @@ inline std::string check_call(const call_blocks &original, bool every_form = tru
 // One line naming an input's date and station fields, bit patterns included.
 inline std::string describe(const call_blocks &in) {
     char text[400];
-    int n = std::snprintf(text, sizeof text, "date %" PRId32 " %" PRId32 " %" PRId32 ", station",
-                          in.date.year, in.date.month, in.date.day);
+    int n = std::snprintf(text, sizeof text, "date %" PRId32 " %" PRId32 " %" PRId32 ", station", in.date.year,
+                          in.date.month, in.date.day);
     const float *s = &in.station.lat_deg;
     for (int i = 0; i < 7 && n > 0 && n < static_cast<int>(sizeof text); ++i) {
-        n += std::snprintf(text + n, sizeof text - n, " %.9g (0x%08" PRIx32 ")", s[i],
-                           float_bits(s[i]));
+        n += std::snprintf(text + n, sizeof text - n, " %.9g (0x%08" PRIx32 ")", s[i], float_bits(s[i]));
     }
     return text;
 }

@@ -24,14 +24,11 @@ inline std::vector<named_input> read_corpus(const char *dir) {
     std::vector<named_input> out;
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
-                                      std::istreambuf_iterator<char>()};
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         out.push_back({entry.path().filename().string(),
-                       blocks_from_bytes(reinterpret_cast<const uint8_t *>(bytes.data()),
-                                         bytes.size())});
+                       blocks_from_bytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size())});
     }
-    std::sort(out.begin(), out.end(),
-              [](const named_input &a, const named_input &b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const named_input &a, const named_input &b) { return a.name < b.name; });
     return out;
 }
 

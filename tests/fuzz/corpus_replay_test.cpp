@@ -11,7 +11,6 @@ TEST(fuzz_corpus, every_input_passes_the_harness_checks) {
     const std::vector<ebbon_fuzz::named_input> corpus = ebbon_fuzz::read_corpus(EBBON_FUZZ_CORPUS);
     ASSERT_GE(corpus.size(), 50u) << "seed corpus missing at " << EBBON_FUZZ_CORPUS;
     for (const ebbon_fuzz::named_input &input : corpus) {
-        EXPECT_EQ(ebbon_fuzz::check_call(input.blocks), "")
-            << input.name << ": " << ebbon_fuzz::describe(input.blocks);
+        EXPECT_EQ(ebbon_fuzz::check_call(input.blocks), "") << input.name << ": " << ebbon_fuzz::describe(input.blocks);
     }
 }

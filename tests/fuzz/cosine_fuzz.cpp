@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int i = 0; i < n; ++i) {
         want[i] = eb::cos_kernel(input[i]);
         if (!std::isfinite(input[i]) ? !std::isnan(want[i]) : !(std::fabs(want[i]) <= 1.0)) {
-            fail("scalar result outside [-1, 1], or not NaN for a non-finite argument", input[i],
-                 want[i], want[i]);
+            fail("scalar result outside [-1, 1], or not NaN for a non-finite argument", input[i], want[i], want[i]);
         }
     }
     const eb::form_id chosen = eb::active_form();

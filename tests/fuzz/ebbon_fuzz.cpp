@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // corpus replay test compares every form on every corpus input.
     const std::string failure = ebbon_fuzz::check_call(in, false);
     if (!failure.empty()) {
-        std::fprintf(stderr, "ebbon_fuzz: %s\n  %s\n", failure.c_str(),
-                     ebbon_fuzz::describe(in).c_str());
+        std::fprintf(stderr, "ebbon_fuzz: %s\n  %s\n", failure.c_str(), ebbon_fuzz::describe(in).c_str());
         std::abort();
     }
     return 0;

@@ -65,8 +65,7 @@ call_blocks s2_alone(ebbon_date date) {
 
 // The two neighbouring floats in [lo, hi] (both positive or both negative,
 // lo < hi in value) between which `above` changes from false to true.
-void bisect_float(float lo, float hi, const std::function<bool(float)> &above, float *below_f,
-                  float *above_f) {
+void bisect_float(float lo, float hi, const std::function<bool(float)> &above, float *below_f, float *above_f) {
     // Floats of one sign are ordered like their bit patterns (reversed for
     // negative values).
     const bool negative = lo < 0.0f;
@@ -79,7 +78,10 @@ void bisect_float(float lo, float hi, const std::function<bool(float)> &above, f
     }
     while (b - a > 1) {
         const uint32_t mid = a + (b - a) / 2;
-        if (above(value(mid)) == at_a) a = mid; else b = mid;
+        if (above(value(mid)) == at_a)
+            a = mid;
+        else
+            b = mid;
     }
     *below_f = value(at_a ? b : a);
     *above_f = value(at_a ? a : b);
@@ -89,8 +91,7 @@ void bisect_float(float lo, float hi, const std::function<bool(float)> &above, f
 // at a float latitude and longitude (no minutes), as the export computes it.
 double sun_offset(ebbon_date date, float lat_deg, float lon_deg, double hour) {
     return eb::altitude_offset(test_support::sunrise_search({date.year, date.month, date.day},
-                                                            static_cast<double>(lat_deg),
-                                                            static_cast<double>(lon_deg)),
+                                                            static_cast<double>(lat_deg), static_cast<double>(lon_deg)),
                                hour);
 }
 
@@ -103,14 +104,12 @@ bool has_sunrise(ebbon_date date, float lat_deg, float lon_deg) {
 
 // Stations whose altitude at a whole hour of the scan is as close to -0.9
 // degrees as float longitudes allow, on both sides.
-void near_zero_bracket_ends(const char *name, ebbon_date date, float lat_deg, double hour,
-                            float lon_lo, float lon_hi) {
+void near_zero_bracket_ends(const char *name, ebbon_date date, float lat_deg, double hour, float lon_lo, float lon_hi) {
     float below, above;
-    bisect_float(lon_lo, lon_hi,
-                 [&](float lon) { return sun_offset(date, lat_deg, lon, hour) > 0.0; }, &below,
-                 &above);
-    std::printf("%s: altitude offsets %.3g and %.3g rad at the hour\n", name,
-                sun_offset(date, lat_deg, below, hour), sun_offset(date, lat_deg, above, hour));
+    bisect_float(
+        lon_lo, lon_hi, [&](float lon) { return sun_offset(date, lat_deg, lon, hour) > 0.0; }, &below, &above);
+    std::printf("%s: altitude offsets %.3g and %.3g rad at the hour\n", name, sun_offset(date, lat_deg, below, hour),
+                sun_offset(date, lat_deg, above, hour));
     for (float lon : {below, above}) {
         const std::string n = std::string(name) + (lon == below ? "-below" : "-above");
         write_seed(n.c_str(), full_day(date, lat_deg, 0.0f, lon, 0.0f));
@@ -121,8 +120,8 @@ void near_zero_bracket_ends(const char *name, ebbon_date date, float lat_deg, do
 // sides of the edge of the polar day or night.
 void grazing(const char *name, ebbon_date date, float lat_lo, float lat_hi) {
     float outside, inside;
-    bisect_float(lat_lo, lat_hi, [&](float lat) { return !has_sunrise(date, lat, 135.0f); },
-                 &inside, &outside);
+    bisect_float(
+        lat_lo, lat_hi, [&](float lat) { return !has_sunrise(date, lat, 135.0f); }, &inside, &outside);
     write_seed((std::string(name) + "-rises").c_str(), full_day(date, inside, 0.0f, 135.0f, 0.0f));
     write_seed((std::string(name) + "-no-rise").c_str(), full_day(date, outside, 0.0f, 135.0f, 0.0f));
     std::printf("%s: latitudes %.9g and %.9g\n", name, inside, outside);
@@ -158,7 +157,10 @@ int main(int argc, char **argv) {
     write_seed("calendar-new-year", full_day({2013, 1, 1}, 35.0f, 0.0f, 135.0f, 0.0f));
 
     // Dates outside the calendar.
-    struct { const char *name; ebbon_date date; } dates[] = {
+    struct {
+        const char *name;
+        ebbon_date date;
+    } dates[] = {
         {"date-month-0", {2024, 0, 15}},
         {"date-month-negative", {2024, -7, 15}},
         {"date-month-13", {2023, 13, 1}},
@@ -189,7 +191,10 @@ int main(int argc, char **argv) {
         (&c.station.lat_deg)[i] = (i % 2 == 0) ? inf_f : -inf_f;
         write_seed((std::string("station-inf-") + field_names[i]).c_str(), c);
     }
-    struct { const char *name; ebbon_station s; } stations[] = {
+    struct {
+        const char *name;
+        ebbon_station s;
+    } stations[] = {
         {"station-lat-95", {95.0f, 0.0f, 135.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
         {"station-lat-minus-95", {-95.0f, 0.0f, 135.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
         {"station-north-pole", {90.0f, 0.0f, 135.0f, 0.0f, 0.0f, 0.0f, 0.0f}},

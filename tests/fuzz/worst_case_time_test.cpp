@@ -53,8 +53,7 @@ std::vector<timed_call> corpus_times() {
 
 std::vector<timed_call> sweep_times() {
     std::vector<timed_call> out;
-    const ebbon_date days[] = {{2013, 6, 21}, {2013, 12, 21}, {INT32_MIN, 6, 21},
-                               {INT32_MAX, 12, 21}};
+    const ebbon_date days[] = {{2013, 6, 21}, {2013, 12, 21}, {INT32_MIN, 6, 21}, {INT32_MAX, 12, 21}};
     for (const ebbon_date &day : days) {
         for (int lat = -90; lat <= 90; ++lat) {
             call_blocks c{};
@@ -64,8 +63,8 @@ std::vector<timed_call> sweep_times() {
                 c.amplitudes[i] = 1.0f;
                 c.phase_lags[i] = 6.0f * static_cast<float>(i);
             }
-            out.push_back({"sweep " + std::to_string(day.year) + "-" + std::to_string(day.month) +
-                               "-" + std::to_string(day.day) + " lat " + std::to_string(lat),
+            out.push_back({"sweep " + std::to_string(day.year) + "-" + std::to_string(day.month) + "-" +
+                               std::to_string(day.day) + " lat " + std::to_string(lat),
                            fastest_of_three_ms(c)});
         }
     }
@@ -79,10 +78,8 @@ TEST(worst_case_time, every_call_within_the_bound) {
     ASSERT_GE(calls.size(), 50u) << "seed corpus missing at " << EBBON_FUZZ_CORPUS;
     const std::vector<timed_call> sweep = sweep_times();
     calls.insert(calls.end(), sweep.begin(), sweep.end());
-    std::sort(calls.begin(), calls.end(),
-              [](const timed_call &a, const timed_call &b) { return a.ms > b.ms; });
-    std::printf("worst_case_time: %zu inputs; slowest (fastest of three runs each):\n",
-                calls.size());
+    std::sort(calls.begin(), calls.end(), [](const timed_call &a, const timed_call &b) { return a.ms > b.ms; });
+    std::printf("worst_case_time: %zu inputs; slowest (fastest of three runs each):\n", calls.size());
     for (std::size_t i = 0; i < 5 && i < calls.size(); ++i) {
         std::printf("  %8.3f ms  %s\n", calls[i].ms, calls[i].name.c_str());
     }

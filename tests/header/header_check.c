@@ -2,8 +2,7 @@
  * host sees it: built with -std=c89 / -std=c++98 -pedantic -Werror. */
 #include "ebbon.h"
 
-typedef void (EBBON_CALL *ebbon_function)(const ebbon_date *, ebbon_station *,
-                                          const float *, const float *, float *);
+typedef void(EBBON_CALL *ebbon_function)(const ebbon_date *, ebbon_station *, const float *, const float *, float *);
 
 int main(void) {
     ebbon_function f = ebbon;
@@ -15,6 +14,8 @@ int main(void) {
     float no_event = EBBON_NO_EVENT;
     (void)date;
     (void)station;
-    return f != 0 && sizeof constituents == 60 && sizeof minutes == 1440 &&
-           sizeof zone_minutes == 540 && no_event == -1440.0f ? 0 : 1;
+    return f != 0 && sizeof constituents == 60 && sizeof minutes == 1440 && sizeof zone_minutes == 540 &&
+                   no_event == -1440.0f
+               ? 0
+               : 1;
 }

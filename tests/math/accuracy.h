@@ -106,8 +106,8 @@ inline std::string show(double x) {
 }
 
 inline void print(const char* set_name, const accuracy& a) {
-    std::printf("%-36s %9ld args  max %.4f ulp at %s  correctly rounded %.4f%%\n", set_name, a.count,
-                a.max_ulp, a.worst.c_str(), 100.0 * a.correctly_rounded / a.count);
+    std::printf("%-36s %9ld args  max %.4f ulp at %s  correctly rounded %.4f%%\n", set_name, a.count, a.max_ulp,
+                a.worst.c_str(), 100.0 * a.correctly_rounded / a.count);
 }
 
 inline void merge(accuracy& into, const accuracy& a) {
@@ -134,15 +134,16 @@ inline void report_total(const accuracy& total, double largest_found = 1.0) {
 // Measures a kernel of one argument against the MPFR function of the same
 // on every argument, and checks kernel(-x) = parity * kernel(x) bit for bit
 // (parity 1 for an even function, -1 for an odd one).
-inline accuracy measure_unary(double (*kernel)(double), mpfr_unary exact, double parity,
-                              const std::vector<double>& xs, const char* set_name) {
+inline accuracy measure_unary(double (*kernel)(double), mpfr_unary exact, double parity, const std::vector<double>& xs,
+                              const char* set_name) {
     mpfr_ref m;
     accuracy a;
     int reported = 0;
     for (double x : xs) {
         const double got = kernel(x);
         evaluate(m, exact, x);
-        record(a, m, got, [x] { return "x = " + show(x); }, set_name, reported);
+        record(
+            a, m, got, [x] { return "x = " + show(x); }, set_name, reported);
         if (std::bit_cast<uint64_t>(kernel(-x)) != std::bit_cast<uint64_t>(parity * got) && reported < 10) {
             ++reported;
             ADD_FAILURE() << set_name << ": f(-x) != " << parity << " * f(x) for x = " << show(x);
@@ -155,8 +156,7 @@ inline accuracy measure_unary(double (*kernel)(double), mpfr_unary exact, double
 // The section of measured errors of a worst-case file (cosine_inputs.h),
 // at least `at_least` lines: each error measured again, within the
 // rounding of the listed figure (4 decimals).  Returns the largest.
-inline double check_listed_errors(double (*kernel)(double), mpfr_unary exact, const char* path,
-                                  size_t at_least) {
+inline double check_listed_errors(double (*kernel)(double), mpfr_unary exact, const char* path, size_t at_least) {
     const std::vector<cosine_inputs::listed_error> listed = cosine_inputs::listed_errors(path);
     EXPECT_GE(listed.size(), at_least) << "cannot read the error section of " << path;
     mpfr_ref m;

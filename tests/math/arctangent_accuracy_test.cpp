@@ -39,12 +39,11 @@ accuracy measure(const pair_list& pairs, const char* set_name) {
         mpfr_set_d(x_m, x, MPFR_RNDN);
         mpfr_atan2(m.exact, y_m, x_m, MPFR_RNDN);
         mpfr_atan2(m.rounded, y_m, x_m, MPFR_RNDN);
-        record(a, m, got, [y, x] { return "y = " + show(y) + ", x = " + show(x); }, set_name, reported);
-        if (std::bit_cast<uint64_t>(eb::atan2_kernel(-y, x)) != std::bit_cast<uint64_t>(-got) &&
-            reported < 10) {
+        record(
+            a, m, got, [y, x] { return "y = " + show(y) + ", x = " + show(x); }, set_name, reported);
+        if (std::bit_cast<uint64_t>(eb::atan2_kernel(-y, x)) != std::bit_cast<uint64_t>(-got) && reported < 10) {
             ++reported;
-            ADD_FAILURE() << set_name << ": atan2(-y, x) != -atan2(y, x) for y = " << show(y)
-                          << ", x = " << show(x);
+            ADD_FAILURE() << set_name << ": atan2(-y, x) != -atan2(y, x) for y = " << show(y) << ", x = " << show(x);
         }
     }
     mpfr_clears(y_m, x_m, static_cast<mpfr_ptr>(nullptr));
@@ -118,8 +117,8 @@ TEST(arctangent_accuracy, within_one_ulp_of_mpfr) {
     // ratios, the scaling of operands beyond 2^+-512.
     merge(total, measure(zip(log_uniform(25, 100000, -1023, 1023), log_uniform(26, 100000, -1023, 1023)),
                          "log-uniform subnormal .. 2^1024"));
-    merge(total, measure(zip(log_uniform(27, 50000, 500, 1023), log_uniform(28, 50000, 500, 1023)),
-                         "both beyond 2^500"));
+    merge(total,
+          measure(zip(log_uniform(27, 50000, 500, 1023), log_uniform(28, 50000, 500, 1023)), "both beyond 2^500"));
     merge(total, measure(zip(log_uniform(29, 50000, -1023, -500), log_uniform(30, 50000, -1023, -500)),
                          "both below 2^-500, subnormal too"));
     // Ratios near 1 (y = x and its neighbours), near the table's hand-overs
@@ -176,15 +175,15 @@ TEST(arctangent_constants, table_and_multiples_of_pi_match_mpfr) {
 // gives C's values) bit for bit; NaN for any NaN operand.
 TEST(arctangent_accuracy, special_values_as_c) {
     const double inf = HUGE_VAL;
-    const double values[] = {0.0, -0.0, inf, -inf, 1.0, -1.0, 4.9e-324, -4.9e-324, 1.7976931348623157e308,
+    const double values[] = {0.0,  -0.0,        inf, -inf, 1.0, -1.0, 4.9e-324, -4.9e-324, 1.7976931348623157e308,
                              -2.5, std::nan("")};
     mpfr_t y_m, x_m, r;
     mpfr_inits2(53, y_m, x_m, r, static_cast<mpfr_ptr>(nullptr));
     int checked = 0;
     for (double y : values) {
         for (double x : values) {
-            const bool special = y == 0.0 || x == 0.0 || std::isinf(y) || std::isinf(x) ||
-                                 std::isnan(y) || std::isnan(x);
+            const bool special = y == 0.0 || x == 0.0 || std::isinf(y) || std::isinf(x) || std::isnan(y) ||
+                                 std::isnan(x);
             if (!special) {
                 continue;
             }

@@ -114,8 +114,8 @@ TEST(cosine_reduction, medium_remainder_within_bound) {
                 worst_x = x;
             }
         }
-        std::printf("%-28s %7ld of %7zu taken  max relative error 2^%.1f at %.17g\n", set.name, taken,
-                    set.xs.size(), worst > 0.0 ? std::log2(worst) : -1000.0, worst_x);
+        std::printf("%-28s %7ld of %7zu taken  max relative error 2^%.1f at %.17g\n", set.name, taken, set.xs.size(),
+                    worst > 0.0 ? std::log2(worst) : -1000.0, worst_x);
         EXPECT_GT(taken, static_cast<long>(set.xs.size() / 2)) << set.name;
         EXPECT_LE(worst, set.bound) << set.name << ": x = " << std::hexfloat << worst_x;
     }

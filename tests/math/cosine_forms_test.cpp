@@ -27,9 +27,9 @@ std::vector<double> all_inputs() {
     append(xs, neighbours(half_pi_multiples, 3));
     append(xs, neighbours(worst_cases(EBBON_COS_WORST_CASES), 1));
     append(xs, neighbours({0.7853981633974483, 1048576.0, 1.7976931348623157e308}, 4));
-    const double specials[] = {0.0, -0.0, 4.9e-324, -2.2250738585072014e-308, HUGE_VAL, -HUGE_VAL,
-                               std::nan(""), -std::nan(""), std::nan("0x5a5a5"),
-                               std::bit_cast<double>(0x7ff0000000000001ULL)};
+    const double specials[] = {
+        0.0,       -0.0,         4.9e-324,      -2.2250738585072014e-308, HUGE_VAL,
+        -HUGE_VAL, std::nan(""), -std::nan(""), std::nan("0x5a5a5"),      std::bit_cast<double>(0x7ff0000000000001ULL)};
     xs.insert(xs.end(), std::begin(specials), std::end(specials));
     // Mixed vectors: one far or special lane among ordinary ones.
     for (int i = 0; i < 64; ++i) {
@@ -38,8 +38,7 @@ std::vector<double> all_inputs() {
     return xs;
 }
 
-int bit_mismatches(const std::vector<double>& xs, const std::vector<double>& ys,
-                   const char* form) {
+int bit_mismatches(const std::vector<double>& xs, const std::vector<double>& ys, const char* form) {
     int bad = 0;
     for (size_t i = 0; i < xs.size(); ++i) {
         const double want = eb::cos_kernel(xs[i]);
@@ -47,8 +46,8 @@ int bit_mismatches(const std::vector<double>& xs, const std::vector<double>& ys,
             if (++bad <= 10) {
                 std::printf("  %s: x = %.17g (0x%016" PRIx64 "): got %.17g (0x%016" PRIx64
                             "), want %.17g (0x%016" PRIx64 ")\n",
-                            form, xs[i], std::bit_cast<uint64_t>(xs[i]), ys[i],
-                            std::bit_cast<uint64_t>(ys[i]), want, std::bit_cast<uint64_t>(want));
+                            form, xs[i], std::bit_cast<uint64_t>(xs[i]), ys[i], std::bit_cast<uint64_t>(ys[i]), want,
+                            std::bit_cast<uint64_t>(want));
             }
         }
     }
@@ -82,8 +81,7 @@ TEST(cosine_forms, every_form_gives_the_scalar_bits) {
                     << eb::form_name(form) << " start " << start << " n " << n;
             }
         }
-        std::printf("form %s: %zu arguments, bits identical to scalar\n", eb::form_name(form),
-                    xs.size());
+        std::printf("form %s: %zu arguments, bits identical to scalar\n", eb::form_name(form), xs.size());
         ++tested;
     }
     eb::force_form(chosen);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -21,8 +21,8 @@ namespace {
 struct clock_case {
     const char *label;
     int32_t year, month, day;
-    double latitude, longitude;  // degrees
-    eb::sun_clock rise, set;     // zone time UTC+9
+    double latitude, longitude;       // degrees
+    eb::sun_clock rise, set;          // zone time UTC+9
     float rise_minutes, set_minutes;  // float(60 h + m) + float(s) / 60, exactly
 };
 
@@ -33,14 +33,22 @@ const clock_case known_days[] = {
     {"70 N, polar night", 2013, 12, 21, 70.0, 135.0, {-24, 0, 0}, {-24, 0, 0}, -1440.0f, -1440.0f},
     {"67 N, rise without set", 2013, 6, 1, 67.0, 135.0, {0, 19, 55}, {-24, 0, 0}, 0x1.3eaaaap+4f, -1440.0f},
     {"60 N at 0 E, set before rise", 2013, 3, 20, 60.0, 0.0, {15, 0, 52}, {3, 12, 57}, 0x1.c26eeep+9f, 0x1.81e666p+7f},
-    {"equator at 135 W, two rises", 2013, 4, 2, 0.0, -135.0, {23, 59, 54}, {12, 7, 16}, 0x1.67f99ap+10f, 0x1.6ba222p+9f},
+    {"equator at 135 W, two rises",
+     2013,
+     4,
+     2,
+     0.0,
+     -135.0,
+     {23, 59, 54},
+     {12, 7, 16},
+     0x1.67f99ap+10f,
+     0x1.6ba222p+9f},
 };
 
-void expect_clock(const eb::sun_clock &got, const eb::sun_clock &want, const char *what,
-                  const char *label) {
+void expect_clock(const eb::sun_clock &got, const eb::sun_clock &want, const char *what, const char *label) {
     EXPECT_TRUE(got.hour == want.hour && got.minute == want.minute && got.second == want.second)
-        << label << " " << what << ": got " << got.hour << ":" << got.minute << ":" << got.second
-        << " want " << want.hour << ":" << want.minute << ":" << want.second;
+        << label << " " << what << ": got " << got.hour << ":" << got.minute << ":" << got.second << " want "
+        << want.hour << ":" << want.minute << ":" << want.second;
 }
 
 }  // namespace
@@ -78,7 +86,10 @@ TEST(clock_minutes, single_precision_rule) {
 }
 
 TEST(day_fraction_clock, truncates_without_carry) {
-    struct { double fraction; int32_t h, m, s; } cases[] = {
+    struct {
+        double fraction;
+        int32_t h, m, s;
+    } cases[] = {
         {-1.0, -24, 0, 0},
         {0.0, 0, 0, 0},
         {0.5, 12, 0, 0},
@@ -110,8 +121,12 @@ TEST(make_sun_search, radians_once) {
 // and across the year end (where the first nine hours are UT hours of the
 // previous year).
 TEST(sun_times, no_jump_at_leap_day_or_year_end) {
-    struct { int32_t y1, m1, d1, y2, m2, d2; } pairs[] = {
-        {2012, 2, 29, 2012, 3, 1}, {2012, 12, 31, 2013, 1, 1}, {2013, 2, 28, 2013, 3, 1},
+    struct {
+        int32_t y1, m1, d1, y2, m2, d2;
+    } pairs[] = {
+        {2012, 2, 29, 2012, 3, 1},
+        {2012, 12, 31, 2013, 1, 1},
+        {2013, 2, 28, 2013, 3, 1},
         {2023, 12, 31, 2023, 13, 1},
     };
     for (const auto &p : pairs) {
@@ -140,8 +155,8 @@ TEST(refine_crossing, equal_end_values_return_the_lower_end) {
 TEST(refine_crossing, nan_values_stop_at_the_step_bound) {
     const eb::sun_search s = sunrise_search({2013, 3, 20}, std::numeric_limits<double>::quiet_NaN(), 131.8);
     int steps = 0;
-    const double r = eb::refine_crossing(s, {-3.0, eb::altitude_offset(s, -3.0)},
-                                         {-2.0, eb::altitude_offset(s, -2.0)}, &steps);
+    const double r = eb::refine_crossing(s, {-3.0, eb::altitude_offset(s, -3.0)}, {-2.0, eb::altitude_offset(s, -2.0)},
+                                         &steps);
     EXPECT_TRUE(std::isnan(r));
     EXPECT_EQ(steps, eb::refine_step_limit);
 }
@@ -173,8 +188,8 @@ TEST(refine_crossing, step_counts_stay_far_below_the_bound) {
 }
 
 TEST(rise_set, nan_position_finds_nothing) {
-    const eb::rise_set_fractions f =
-        eb::rise_set(sunrise_search({2013, 3, 20}, std::numeric_limits<double>::quiet_NaN(), 0.0));
+    const eb::rise_set_fractions f = eb::rise_set(
+        sunrise_search({2013, 3, 20}, std::numeric_limits<double>::quiet_NaN(), 0.0));
     EXPECT_EQ(f.rise, -1.0);
     EXPECT_EQ(f.set, -1.0);
 }
@@ -183,8 +198,7 @@ TEST(rise_set, nan_position_finds_nothing) {
 // in the morning and later in the evening.
 TEST(rise_set, twilight_is_earlier_and_later) {
     const eb::rise_set_fractions sun = eb::rise_set(sunrise_search({2013, 3, 20}, 35.0, 135.0));
-    const eb::rise_set_fractions twilight =
-        eb::rise_set(eb::make_sun_search({2013, 3, 20}, 35.0, 135.0, -7.23, 9.0));
+    const eb::rise_set_fractions twilight = eb::rise_set(eb::make_sun_search({2013, 3, 20}, 35.0, 135.0, -7.23, 9.0));
     EXPECT_LT(twilight.rise, sun.rise);
     EXPECT_GT(twilight.set, sun.set);
     // About 27 minutes of twilight at 35 degrees in March.
@@ -220,16 +234,16 @@ TEST(rise_set, reused_values_give_the_plain_scan_bits) {
             for (double lon_deg : {-170.0, -45.0, 0.0, 135.0}) {
                 for (int32_t day = 1; day <= 28; day += 9) {
                     for (int32_t month = 1; month <= 12; month += 1) {
-                        const eb::sun_search s =
-                            eb::make_sun_search({2013, month, day}, lat_deg, lon_deg, -0.8333, zone);
+                        const eb::sun_search s = eb::make_sun_search({2013, month, day}, lat_deg, lon_deg, -0.8333,
+                                                                     zone);
                         const eb::rise_set_fractions got = eb::rise_set(s);
                         const eb::rise_set_fractions want = plain_scan(s);
                         ++compared;
                         ASSERT_TRUE(double_bits(got.rise) == double_bits(want.rise) &&
                                     double_bits(got.set) == double_bits(want.set))
-                            << "zone " << zone << " lat " << lat_deg << " lon " << lon_deg << " "
-                            << month << "/" << day << ": rise got " << got.rise << " want "
-                            << want.rise << ", set got " << got.set << " want " << want.set;
+                            << "zone " << zone << " lat " << lat_deg << " lon " << lon_deg << " " << month << "/" << day
+                            << ": rise got " << got.rise << " want " << want.rise << ", set got " << got.set << " want "
+                            << want.set;
                     }
                 }
             }

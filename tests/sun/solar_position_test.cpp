@@ -38,14 +38,15 @@ TEST(delta_t_minutes, linear_from_1995) {
 }
 
 TEST(julian_centuries, day_count_runs_on_across_months_and_years) {
-    struct { int32_t y, m, d; long count; } cases[] = {
-        {1901, 1, 1, 1},        {2000, 1, 1, 36160},    {2000, 2, 29, 36219},
-        {2000, 3, 1, 36220},    {2000, 12, 31, 36525},  {2001, 1, 1, 36526},
-        {2100, 2, 28, 72743},   {2100, 3, 1, 72745},    // no century rule
-        {2023, 0, 5, 44565},    {2023, 1, 5, 44565},    // month 0 counts as January
-        {2023, 13, 1, 44926},   {2024, 1, 1, 44926},    // month 13: after 31 December
-        {2024, 13, 1, 45292},   {2025, 1, 1, 45292},
-        {2024, 14, 1, 45292},   {2024, -7, 1, 44926},
+    struct {
+        int32_t y, m, d;
+        long count;
+    } cases[] = {
+        {1901, 1, 1, 1},       {2000, 1, 1, 36160}, {2000, 2, 29, 36219}, {2000, 3, 1, 36220},
+        {2000, 12, 31, 36525}, {2001, 1, 1, 36526}, {2100, 2, 28, 72743}, {2100, 3, 1, 72745},  // no century rule
+        {2023, 0, 5, 44565},   {2023, 1, 5, 44565},  // month 0 counts as January
+        {2023, 13, 1, 44926},  {2024, 1, 1, 44926},  // month 13: after 31 December
+        {2024, 13, 1, 45292},  {2025, 1, 1, 45292}, {2024, 14, 1, 45292}, {2024, -7, 1, 44926},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(day_count(c.y, c.m, c.d), c.count) << c.y << "-" << c.m << "-" << c.d;
@@ -83,11 +84,11 @@ TEST(sun_ecliptic, negative_mean_anomaly_is_continuous) {
 TEST(ecliptic_to_equatorial, solstice_and_equinox_declinations) {
     const double deg = eb::sun_deg_to_rad;
     const eb::sun_search s = eb::sun_search_at({2013, 6, 21}, 0.6, 2.3, 0.0, 9.0);
-    const eb::equatorial_coords june =
-        eb::ecliptic_to_equatorial(s, eb::sun_ecliptic(eb::julian_centuries(2013, 6, 21, 5.0)));
+    const eb::equatorial_coords june = eb::ecliptic_to_equatorial(
+        s, eb::sun_ecliptic(eb::julian_centuries(2013, 6, 21, 5.0)));
     EXPECT_NEAR(june.declination / deg, 23.44, 0.01);
-    const eb::equatorial_coords march =
-        eb::ecliptic_to_equatorial(s, eb::sun_ecliptic(eb::julian_centuries(2013, 3, 20, 11.0)));
+    const eb::equatorial_coords march = eb::ecliptic_to_equatorial(
+        s, eb::sun_ecliptic(eb::julian_centuries(2013, 3, 20, 11.0)));
     EXPECT_NEAR(march.declination / deg, 0.0, 0.05);
     EXPECT_NEAR(march.right_ascension / deg, 0.0, 0.1);
 }
@@ -158,7 +159,7 @@ double plain_altitude_offset(eb::civil_date d, double lat, double lon, double ta
 // both signs), latitudes of both signs, zero and the poles.
 TEST(altitude_offset, the_search_record_gives_the_bits_of_the_plain_evaluation) {
     int compared = 0;
-    const eb::civil_date dates[] = {{2013, 3, 20}, {2013, 9, 23}, {1901, 1, 1}, {2100, 6, 21},
+    const eb::civil_date dates[] = {{2013, 3, 20},  {2013, 9, 23}, {1901, 1, 1}, {2100, 6, 21},
                                     {1970, 12, 31}, {2024, 2, 29}, {2050, 13, 1}};
     for (const eb::civil_date &d : dates) {
         for (double lat : {0.0, -0.0, 0.61, -1.2, pi / 2, -pi / 2}) {
@@ -169,8 +170,8 @@ TEST(altitude_offset, the_search_record_gives_the_bits_of_the_plain_evaluation) 
                     const double want = plain_altitude_offset(d, lat, lon, -0.0157, hour);
                     ++compared;
                     ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
-                        << std::setprecision(17) << d.year << "-" << d.month << "-" << d.day << " lat " << lat << " hour "
-                        << hour << ": got " << got << " want " << want;
+                        << std::setprecision(17) << d.year << "-" << d.month << "-" << d.day << " lat " << lat
+                        << " hour " << hour << ": got " << got << " want " << want;
                 }
             }
         }

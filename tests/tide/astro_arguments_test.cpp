@@ -8,21 +8,17 @@
 
 namespace {
 
-const char *const basic_names[eb::basic_count] = {"Mm", "Mf", "O1", "K1", "J1",
-                                                  "OO1", "M2", "K2", "L2", "M1"};
+const char *const basic_names[eb::basic_count] = {"Mm", "Mf", "O1", "K1", "J1", "OO1", "M2", "K2", "L2", "M1"};
 
 struct basic_pair {
     double f;
     double u;  // degrees
 };
 
-void expect_basic(const eb::tide_day &day, const basic_pair (&want)[eb::basic_count], double tol_f,
-                  double tol_u) {
+void expect_basic(const eb::tide_day &day, const basic_pair (&want)[eb::basic_count], double tol_f, double tol_u) {
     for (int j = 0; j < eb::basic_count; ++j) {
-        EXPECT_NEAR(day.basic_node_f[j], want[j].f, tol_f)
-            << basic_names[j] << " f got " << day.basic_node_f[j];
-        EXPECT_NEAR(day.basic_node_u[j], want[j].u, tol_u)
-            << basic_names[j] << " u got " << day.basic_node_u[j];
+        EXPECT_NEAR(day.basic_node_f[j], want[j].f, tol_f) << basic_names[j] << " f got " << day.basic_node_f[j];
+        EXPECT_NEAR(day.basic_node_u[j], want[j].u, tol_u) << basic_names[j] << " u got " << day.basic_node_u[j];
     }
 }
 
@@ -49,7 +45,10 @@ TEST(astronomical_arguments, unreduced_values) {
 // The leap-day count L = (year + 3) / 4 - 500 seen through s, whose daily
 // term is 13.176396 degrees: D = day_number + L.
 TEST(astronomical_arguments, leap_day_count) {
-    struct { int32_t year; int32_t leap_days; } cases[] = {
+    struct {
+        int32_t year;
+        int32_t leap_days;
+    } cases[] = {
         {1993, -1}, {1996, -1}, {1997, 0}, {2000, 0}, {2001, 1}, {2004, 1}, {2005, 2}, {2024, 6},
     };
     for (const auto &c : cases) {
@@ -64,10 +63,9 @@ TEST(basic_node_factors, first_of_january_2000) {
     eb::tide_day day{};
     eb::basic_node_factors(day, 125.071, 83.298);
     const basic_pair want[eb::basic_count] = {
-        {1.074255, 0.0},        {0.806665, -22.050136}, {0.907738, 10.149337},
-        {0.943490, -7.909318},  {0.923917, -11.900800}, {0.716867, -33.950936},
-        {1.021764, -1.751463},  {0.855328, -15.169199}, {1.189661, -7.044865},
-        {1.011046, 58.269962},
+        {1.074255, 0.0},        {0.806665, -22.050136}, {0.907738, 10.149337}, {0.943490, -7.909318},
+        {0.923917, -11.900800}, {0.716867, -33.950936}, {1.021764, -1.751463}, {0.855328, -15.169199},
+        {1.189661, -7.044865},  {1.011046, 58.269962},
     };
     expect_basic(day, want, 5e-7, 5e-7);
 }

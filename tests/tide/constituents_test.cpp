@@ -117,13 +117,11 @@ TEST(speed, matches_published_speeds_to_the_last_bit) {
         const double nearest = std::strtod(row.decimal, nullptr);
         const double got = eb::speed[row.index];
         if (const one_ulp_row *r = find_one_ulp_row(row.index)) {
-            EXPECT_EQ(got, r->bits) << row.symbol << ": got " << std::hexfloat << got << " want "
-                                    << r->bits;
+            EXPECT_EQ(got, r->bits) << row.symbol << ": got " << std::hexfloat << got << " want " << r->bits;
             EXPECT_EQ(got, std::nextafter(nearest, r->above ? 100.0 : 0.0))
                 << row.symbol << ": got " << std::hexfloat << got << " nearest " << nearest;
         } else {
-            EXPECT_EQ(got, nearest) << row.symbol << " got " << std::hexfloat << got
-                                    << " want " << nearest;
+            EXPECT_EQ(got, nearest) << row.symbol << " got " << std::hexfloat << got << " want " << nearest;
         }
     }
 }
@@ -132,9 +130,9 @@ TEST(speed, stated_values) {
     EXPECT_EQ(eb::speed[eb::idx_s1], 15.0);
     EXPECT_EQ(eb::speed[eb::idx_s2], 30.0);
     EXPECT_EQ(eb::speed[eb::idx_s4], 60.0);
-    EXPECT_EQ(eb::speed[0], 0.04106864);                 // Sa: the h rate itself
-    EXPECT_EQ(eb::speed[1], 2.0 * eb::speed[0]);          // Ssa
-    EXPECT_EQ(eb::speed[13], 15.0 - 2.0 * 0.04106864);    // pi1 has no solar-perigee rate
+    EXPECT_EQ(eb::speed[0], 0.04106864);                // Sa: the h rate itself
+    EXPECT_EQ(eb::speed[1], 2.0 * eb::speed[0]);        // Ssa
+    EXPECT_EQ(eb::speed[13], 15.0 - 2.0 * 0.04106864);  // pi1 has no solar-perigee rate
 }
 
 TEST(speed, strictly_increasing) {

@@ -26,12 +26,10 @@ struct station_day {
 };
 
 std::vector<station_day> station_days() {
-    const ebbon_date dates[] = {{2024, 3, 1}, {2000, 1, 1}, {1970, 6, 30}, {2050, 12, 31},
-                                {2100, 2, 28}, {1800, 7, 4}, {2500, 9, 15}, {-3000, 1, 1},
-                                {40000, 5, 5}, {2000000, 1, 1}};
-    const float positions[][4] = {{35, 30, 135, 0},  {13, 26, 144, 39}, {-33, -51, 151, 12},
-                                  {64, 8, -21, -56}, {0, 0, 0, 0},      {-77, -50, 166, 40},
-                                  {51, 28, -0, -1},  {21, 18, -157, -52}};
+    const ebbon_date dates[] = {{2024, 3, 1}, {2000, 1, 1},  {1970, 6, 30}, {2050, 12, 31}, {2100, 2, 28},
+                                {1800, 7, 4}, {2500, 9, 15}, {-3000, 1, 1}, {40000, 5, 5},  {2000000, 1, 1}};
+    const float positions[][4] = {{35, 30, 135, 0}, {13, 26, 144, 39},   {-33, -51, 151, 12}, {64, 8, -21, -56},
+                                  {0, 0, 0, 0},     {-77, -50, 166, 40}, {51, 28, -0, -1},    {21, 18, -157, -52}};
     std::mt19937_64 rng(7);
     auto uniform = [&](double lo, double hi) {
         return static_cast<float>(lo + (hi - lo) * static_cast<double>(rng() >> 11) * 0x1p-53);
@@ -109,8 +107,7 @@ TEST(synthesis_forms, every_form_gives_the_scalar_heights) {
         for (size_t k = 0; k < days.size(); ++k) {
             const outcome got = run(days[k]);
             for (int m = 0; m < EBBON_MINUTES; ++m) {
-                if (std::bit_cast<uint32_t>(got.heights[m]) !=
-                        std::bit_cast<uint32_t>(want[k].heights[m]) &&
+                if (std::bit_cast<uint32_t>(got.heights[m]) != std::bit_cast<uint32_t>(want[k].heights[m]) &&
                     ++bad <= 10) {
                     ADD_FAILURE() << eb::form_name(form) << " day " << k << " minute " << m;
                     std::printf("  got %.9g, want %.9g\n", got.heights[m], want[k].heights[m]);
@@ -120,8 +117,7 @@ TEST(synthesis_forms, every_form_gives_the_scalar_heights) {
             EXPECT_EQ(std::bit_cast<uint32_t>(got.sunset), std::bit_cast<uint32_t>(want[k].sunset));
         }
         EXPECT_EQ(bad, 0) << eb::form_name(form);
-        std::printf("form %s: %zu station-days, heights identical to scalar\n",
-                    eb::form_name(form), days.size());
+        std::printf("form %s: %zu station-days, heights identical to scalar\n", eb::form_name(form), days.size());
     }
     eb::force_form(chosen);
     // The NaN rows: a NaN phase lag (amplitude 0) or amplitude spoils every height.

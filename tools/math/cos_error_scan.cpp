@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         mpfr_const_pi(half_pi, MPFR_RNDN);
         mpfr_div_2ui(half_pi, half_pi, 1, MPFR_RNDN);
         const long k0 = static_cast<long>(x0 / 1.5707963267948966);
-        for (long k = -k0; ; ++k) {
+        for (long k = -k0;; ++k) {
             mpfr_mul_si(v, half_pi, k, MPFR_RNDN);
             mpfr_add_d(v, v, x0, MPFR_RNDN);
             const double centre = mpfr_get_d(v, MPFR_RNDN);
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         }
         mpfr_clears(v, half_pi, static_cast<mpfr_ptr>(nullptr));
     }
-    std::printf("# %ld arguments, %ld above %.3f ulp; largest %.4f ulp at %.17g\n", s.count, s.listed,
-                s.above, s.worst, s.worst_x);
+    std::printf("# %ld arguments, %ld above %.3f ulp; largest %.4f ulp at %.17g\n", s.count, s.listed, s.above, s.worst,
+                s.worst_x);
     return 0;
 }

@@ -50,8 +50,8 @@ std::optional<int> module_index_of(std::string_view file_name, Matching matching
 // The station in the module's form, heights in `units` (empty: the
 // station's own).  Offset stations carry their converted reference.
 // Throws StationError for a current station.
-Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& station,
-                        const std::string& units = "", Matching matching = Matching::checked);
+Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& station, const std::string& units = "",
+                        Matching matching = Matching::checked);
 
 // The Greenwich epoch of a constituent of `speed` degrees per hour whose
 // epoch is referred to a meridian `meridian_minutes` east of Greenwich

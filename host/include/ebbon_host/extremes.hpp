@@ -22,7 +22,6 @@ struct Extreme {
 // it (a low); a run that touches either end of the series is not decided.
 // The caller passes the neighbouring days around the range it reports, so
 // that an extreme at its first or last minute is found.
-std::vector<Extreme> find_extremes(std::span<const float> heights, std::size_t first,
-                                   std::size_t last);
+std::vector<Extreme> find_extremes(std::span<const float> heights, std::size_t first, std::size_t last);
 
 }  // namespace ebbon_host

@@ -39,11 +39,11 @@ struct SunEvent {
 enum class SunAllDay { no, up, down };
 
 struct Day {
-    CivilDate date;                // the local date in the display zone
-    std::string zone;              // the display zone's name, as given
-    LocalDaySpan span;             // its first minute, length and offsets
-    std::vector<float> heights;    // one per minute of the local day, the module's bits
-    std::vector<SunEvent> sun;     // in time order
+    CivilDate date;                         // the local date in the display zone
+    std::string zone;                       // the display zone's name, as given
+    LocalDaySpan span;                      // its first minute, length and offsets
+    std::vector<float> heights;             // one per minute of the local day, the module's bits
+    std::vector<SunEvent> sun;              // in time order
     SunAllDay sun_all_day = SunAllDay::no;  // when `sun` is empty
     std::vector<TideEvent> extremes;        // in time order
     // The heights were interpolated between the high and low waters (an
@@ -60,8 +60,8 @@ struct Day {
 };
 
 // One call of the module for one station and module day (zone time UTC+9).
-void predict(const Station& station, CivilDate date, std::array<float, EBBON_MINUTES>& heights,
-             float& sunrise, float& sunset);
+void predict(const Station& station, CivilDate date, std::array<float, EBBON_MINUTES>& heights, float& sunrise,
+             float& sunset);
 
 // The sun's state through a day without sunrise or sunset at a latitude:
 // up when its altitude at noon, with a low-precision declination, lies

@@ -34,15 +34,15 @@ struct HarmonicsStation {
     std::string id;        // the station id (NOAA's: 9447130, TEC3789)
     std::string name;
     StationKind kind = StationKind::reference;
-    double latitude = 0, longitude = 0;  // degrees, north and east positive
-    std::string zone;                    // IANA time zone, e.g. America/Los_Angeles
-    std::string units;                   // the file's level unit: feet, meters, knots
-    std::string datum;                   // name of the chart datum, or empty
-    float datum_offset = 0;              // mean level above the datum, station units
-    int meridian_minutes = 0;            // meridian of the epochs, minutes east of UTC
+    double latitude = 0, longitude = 0;         // degrees, north and east positive
+    std::string zone;                           // IANA time zone, e.g. America/Los_Angeles
+    std::string units;                          // the file's level unit: feet, meters, knots
+    std::string datum;                          // name of the chart datum, or empty
+    float datum_offset = 0;                     // mean level above the datum, station units
+    int meridian_minutes = 0;                   // meridian of the epochs, minutes east of UTC
     std::vector<FileConstituent> constituents;  // reference stations: amplitudes > 0
-    int reference_record = -1;           // offset stations: the reference's record
-    OffsetCorrections offsets;           // offset stations
+    int reference_record = -1;                  // offset stations: the reference's record
+    OffsetCorrections offsets;                  // offset stations
 };
 
 // A harmonics file's constituent table.
@@ -90,8 +90,8 @@ struct StationListing {
 
 // The stations matching `text` (as search), nearest to `near` first when
 // given (latitude, longitude in degrees), at most `limit` of them (0: all).
-std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text,
-                                          const double* near, std::size_t limit);
+std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text, const double* near,
+                                          std::size_t limit);
 
 // Where Debian's xtide-data package puts its harmonics files.
 inline constexpr const char* default_harmonics_dir = "/usr/share/xtide";

@@ -22,10 +22,10 @@ enum class Format { text, csv, json };
 // Every form is appended to one buffer, which its caller writes out.
 using Buffer = fmt::memory_buffer;
 
-std::string clock_hm(int minute);                   // "HH:MM" of minutes after midnight
+std::string clock_hm(int minute);                     // "HH:MM" of minutes after midnight
 std::optional<std::string> clock_hms(float minutes);  // "HH:MM:SS"; empty for no event
-std::string kind_name(TideKind kind);               // "high" or "low"
-std::string kind_name(SunKind kind);                // "sunrise" or "sunset"
+std::string kind_name(TideKind kind);                 // "high" or "low"
+std::string kind_name(SunKind kind);                  // "sunrise" or "sunset"
 
 // The local clock of a minute of the day, "HH:MM"; of an instant within
 // it, "HH:MM:SS"; and the UTC offset at either.

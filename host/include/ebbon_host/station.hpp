@@ -47,7 +47,7 @@ struct DroppedConstituent {
 // station instead holds its reference station and the corrections.
 struct Station {
     std::string name;
-    std::string id;     // the harmonics file's station id (9447130); empty for a station file
+    std::string id;  // the harmonics file's station id (9447130); empty for a station file
     std::string units;
     std::string datum;  // what the heights are above (Mean Lower Low Water); may be empty
     std::string zone;   // the station's time zone (IANA name or +HH:MM); may be empty
@@ -81,8 +81,7 @@ using ReferenceResolver = std::function<Station(const std::string& key, const st
 
 // Parses the text of a station file; `source` names it in error messages.
 // Offset stations need `resolve`.
-Station parse_station(std::string_view text, const std::string& source,
-                      const ReferenceResolver& resolve = {});
+Station parse_station(std::string_view text, const std::string& source, const ReferenceResolver& resolve = {});
 
 // The largest station file read, bytes.
 inline constexpr long station_file_limit = 1L << 20;

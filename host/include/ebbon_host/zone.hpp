@@ -30,8 +30,8 @@ struct ZoneSpan {
 
 // A local day: from local midnight to the next local midnight.
 struct LocalDaySpan {
-    std::int64_t start;  // UTC minutes since 1970-01-01 00:00 of its first minute
-    int minutes;         // 1440, or 1380 / 1500 (or other lengths) on a clock change
+    std::int64_t start;           // UTC minutes since 1970-01-01 00:00 of its first minute
+    int minutes;                  // 1440, or 1380 / 1500 (or other lengths) on a clock change
     std::vector<ZoneSpan> spans;  // in order; the first has from = 0
     int first_clock = 0;          // clock minute of the first minute (0 unless midnight did not happen)
 

@@ -13,11 +13,16 @@ std::string escaped_excerpt(std::string_view text, std::size_t limit) {
             out += "...";
             break;
         }
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\\') out += "\\\\";
-        else if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{:04X}", unsigned(c));
-        else out += char(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c < 0x20 || c == 0x7f)
+            out += fmt::format("\\u{:04X}", unsigned(c));
+        else
+            out += char(c);
     }
     return out;
 }

@@ -55,9 +55,10 @@ Zone Zone::parse(const std::string& text) {
     try {
         z.tz_ = date::locate_zone(text);
     } catch (const std::exception&) {
-        throw ZoneError(fmt::format("zone '{}' is not a time zone name (America/New_York), UTC or "
-                                    "an offset +HH:MM",
-                                    text));
+        throw ZoneError(
+            fmt::format("zone '{}' is not a time zone name (America/New_York), UTC or "
+                        "an offset +HH:MM",
+                        text));
     }
     return z;
 }
@@ -68,10 +69,10 @@ ZoneSpan Zone::at(std::int64_t utc_seconds) const {
     const auto offset = info.offset.count();
     if (offset % 60 != 0) {
         const auto a = std::abs(offset);
-        throw ZoneError(fmt::format("zone {} is {}{:02}:{:02}:{:02} from UTC at {}, not a whole number of "
-                                    "minutes (local mean time); give --zone",
-                                    name_, offset < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60,
-                                    iso_local(utc_seconds, 0)));
+        throw ZoneError(
+            fmt::format("zone {} is {}{:02}:{:02}:{:02} from UTC at {}, not a whole number of "
+                        "minutes (local mean time); give --zone",
+                        name_, offset < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60, iso_local(utc_seconds, 0)));
     }
     return {0, int(offset / 60), info.abbrev};
 }

@@ -2,8 +2,7 @@
 
 namespace ebbon_host {
 
-std::vector<Extreme> find_extremes(std::span<const float> heights, std::size_t first,
-                                   std::size_t last) {
+std::vector<Extreme> find_extremes(std::span<const float> heights, std::size_t first, std::size_t last) {
     std::vector<Extreme> found;
     const std::size_t n = heights.size();
     std::size_t start = 0;

@@ -20,8 +20,8 @@ std::optional<SunEvent> Day::first(SunKind kind) const {
     return std::nullopt;
 }
 
-void predict(const Station& st, CivilDate date, std::array<float, EBBON_MINUTES>& heights,
-             float& sunrise, float& sunset) {
+void predict(const Station& st, CivilDate date, std::array<float, EBBON_MINUTES>& heights, float& sunrise,
+             float& sunset) {
     const ebbon_date d{date.year, date.month, date.day};
     ebbon_station block{st.lat_deg, st.lat_min, st.lon_deg, st.lon_min, st.mean_level, 0.0f, 0.0f};
     ebbon(&d, &block, st.amplitude.data(), st.phase_lag.data(), heights.data());
@@ -122,7 +122,8 @@ std::vector<TideEvent> Forecast::extremes(std::int64_t from, std::int64_t to) {
         out.push_back({static_cast<int>(minute), e.kind,
                        static_cast<float>(double(e.height) * double(c.factor) + double(c.add))});
     }
-    std::stable_sort(out.begin(), out.end(), [](const TideEvent& a, const TideEvent& b) { return a.minute < b.minute; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TideEvent& a, const TideEvent& b) { return a.minute < b.minute; });
     return out;
 }
 
@@ -135,7 +136,8 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
     for (long d = first; d <= last; ++d) {
         const Raw& r = raw(d);
         const std::int64_t midnight = (std::int64_t(d) * EBBON_MINUTES - EBBON_ZONE_MINUTES) * 60;
-        for (const auto& [minutes, kind] : {std::pair{r.sunrise, SunKind::sunrise}, std::pair{r.sunset, SunKind::sunset}}) {
+        for (const auto& [minutes, kind] :
+             {std::pair{r.sunrise, SunKind::sunrise}, std::pair{r.sunset, SunKind::sunset}}) {
             if (minutes == EBBON_NO_EVENT) continue;
             const std::int64_t at = midnight + event_seconds(minutes);
             if (at >= from && at < to) events.push_back({at, kind});
@@ -150,7 +152,8 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
                              &sunrise, &sunset);
     const std::int64_t local_midnight = std::int64_t(days_from_civil(date)) * 86400 -
                                         std::int64_t(span.spans.front().offset_minutes) * 60;
-    for (const auto& [minutes, event_kind] : {std::pair{sunrise, SunKind::sunrise}, std::pair{sunset, SunKind::sunset}}) {
+    for (const auto& [minutes, event_kind] :
+         {std::pair{sunrise, SunKind::sunrise}, std::pair{sunset, SunKind::sunset}}) {
         const SunKind kind = event_kind;  // a plain variable, for the lambda below
         if (minutes == EBBON_NO_EVENT) continue;
         const std::int64_t at = local_midnight + event_seconds(minutes);

@@ -189,8 +189,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         title_chars = title_fit;
     }
     // The subtitle in its longest form that fits.
-    const std::string interpolated =
-        st.is_offset() && !st.offsets.uniform() ? "; heights interpolated between high and low waters" : "";
+    const std::string interpolated = st.is_offset() && !st.offsets.uniform()
+                                         ? "; heights interpolated between high and low waters"
+                                         : "";
     const std::string subtitles[] = {
         fmt::format("Predicted tide, local time {}{}; night shaded from sunset to sunrise", zone_names(days),
                     interpolated),
@@ -223,7 +224,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     const int label_every = days.size() <= 2 ? 3 : days.size() <= 4 ? 6 : days.size() <= 8 ? 12 : 0;
     s += "<g stroke=\"#c8c8c8\" stroke-width=\"1\">\n";
     const int grid_every = days.size() <= 8 ? 180 : 1440;  // clock minutes
-    std::vector<std::pair<double, int>> hour_marks;  // plot minute, clock minute
+    std::vector<std::pair<double, int>> hour_marks;        // plot minute, clock minute
     for (std::size_t k = 0; k < days.size(); ++k)
         for (int m = 0; m < days[k].span.minutes; ++m) {
             const int clock = days[k].span.clock(m);
@@ -267,9 +268,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     // The height axis is written upright along the left edge.
     labels.take({18 - 0.8 * 12, top + plot_h / 2 - 0.3 * 12 * double(axis.size()), 18 + 0.25 * 12,
                  top + plot_h / 2 + 0.3 * 12 * double(axis.size())});
-    text += fmt::format("<text x=\"18\" y=\"{0:.1f}\" font-size=\"12\" text-anchor=\"middle\" "
-                        "transform=\"rotate(-90 18 {0:.1f})\" fill=\"#333333\">{1}</text>\n",
-                        top + plot_h / 2, escaped(axis));
+    text += fmt::format(
+        "<text x=\"18\" y=\"{0:.1f}\" font-size=\"12\" text-anchor=\"middle\" "
+        "transform=\"rotate(-90 18 {0:.1f})\" fill=\"#333333\">{1}</text>\n",
+        top + plot_h / 2, escaped(axis));
     s += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" stroke=\"#606060\"/>\n", left,
                      top, plot_w, plot_h);
 
@@ -330,10 +332,11 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
                     b.y1 = Labels::box(x, y2, chars, 11, "middle").y1;
                     if (!labels.fits(b, inner)) continue;
                     labels.take(b);
-                    text += fmt::format("<text x=\"{0:.1f}\" y=\"{1:.1f}\" font-size=\"11\" text-anchor=\"middle\">"
-                                        "{2}</text>\n<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"11\" "
-                                        "text-anchor=\"middle\">{4}</text>\n",
-                                        x, y1, escaped(line1), y2, escaped(line2));
+                    text += fmt::format(
+                        "<text x=\"{0:.1f}\" y=\"{1:.1f}\" font-size=\"11\" text-anchor=\"middle\">"
+                        "{2}</text>\n<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"11\" "
+                        "text-anchor=\"middle\">{4}</text>\n",
+                        x, y1, escaped(line1), y2, escaped(line2));
                     placed = true;
                 }
         }
@@ -343,12 +346,14 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     for (std::size_t k = 0; k < days.size(); ++k)
         for (const SunEvent& e : days[k].sun) {
             const double x = x_of(double(line.first[k]) + double(days[k].seconds_into(e)) / 60.0);
-            const std::string words =
-                fmt::format("{} {}", kind_name(e.kind), day_clock_hms(days[k], e.at).substr(0, 5));
+            const std::string words = fmt::format("{} {}", kind_name(e.kind),
+                                                  day_clock_hms(days[k], e.at).substr(0, 5));
             const bool rise = e.kind == SunKind::sunrise;
             for (const double y : {top + 14.0, top + 28.0}) {
-                if (label(rise ? x + 4 : x - 4, y, words, 11, rise ? "start" : "end", inner, " fill=\"#4a5a80\"")) break;
-                if (label(rise ? x - 4 : x + 4, y, words, 11, rise ? "end" : "start", inner, " fill=\"#4a5a80\"")) break;
+                if (label(rise ? x + 4 : x - 4, y, words, 11, rise ? "start" : "end", inner, " fill=\"#4a5a80\""))
+                    break;
+                if (label(rise ? x - 4 : x + 4, y, words, 11, rise ? "end" : "start", inner, " fill=\"#4a5a80\""))
+                    break;
             }
         }
     s += "<g fill=\"#333333\">\n" + text + "</g>\n</svg>\n";

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -195,8 +195,7 @@ std::string zone_text(const Day& day) {
 
 std::string angle_text(float degrees, float minutes, char positive, char negative) {
     const bool south_or_west = degrees < 0 || minutes < 0;
-    return fmt::format("{}°{:06.3f}'{}", std::fabs(degrees), std::fabs(minutes),
-                       south_or_west ? negative : positive);
+    return fmt::format("{}°{:06.3f}'{}", std::fabs(degrees), std::fabs(minutes), south_or_west ? negative : positive);
 }
 
 }  // namespace
@@ -311,9 +310,9 @@ void day_json(Buffer& out, const Station& st, const Day& day, int step) {
 
 void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step) {
     switch (format) {
-    case Format::text: return day_text(out, station, day, step);
-    case Format::csv: return day_csv(out, day, step);
-    case Format::json: return day_json(out, station, day, step);
+        case Format::text: return day_text(out, station, day, step);
+        case Format::csv: return day_csv(out, day, step);
+        case Format::json: return day_json(out, station, day, step);
     }
 }
 
@@ -339,8 +338,8 @@ void write_stations(Buffer& out, Format format, const std::vector<StationListing
         return;
     }
     const bool near = !list.empty() && list.front().distance_km >= 0;
-    fmt::format_to(to(out), "{:<11} {:<9} {:>9} {:>10}  {:<22} {:<6}{}name\n", "id", "kind", "latitude",
-                   "longitude", "zone", "units", near ? "     km  " : "");
+    fmt::format_to(to(out), "{:<11} {:<9} {:>9} {:>10}  {:<22} {:<6}{}name\n", "id", "kind", "latitude", "longitude",
+                   "zone", "units", near ? "     km  " : "");
     for (const StationListing& l : list) {
         const HarmonicsStation& s = *l.station;
         fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", s.id, kind_name(s.kind), s.latitude,
@@ -356,8 +355,8 @@ std::vector<Event> day_events(const Day& day) {
     for (const SunEvent& e : day.sun) {
         const int minute = int(day.seconds_into(e) / 60);
         const int offset = day_offset(day, minute);
-        events.push_back({day.seconds_into(e), day_clock_hms(day, e.at), offset, iso_local(e.at, offset),
-                          kind_name(e.kind), {}});
+        events.push_back(
+            {day.seconds_into(e), day_clock_hms(day, e.at), offset, iso_local(e.at, offset), kind_name(e.kind), {}});
     }
     for (const TideEvent& e : day.extremes) {
         const int offset = day_offset(day, e.minute);
@@ -365,14 +364,14 @@ std::vector<Event> day_events(const Day& day) {
         events.push_back({std::int64_t(e.minute) * 60, day_clock_hm(day, e.minute) + ":00", offset,
                           iso_local(at, offset), kind_name(e.kind), e.height});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
     return events;
 }
 
-RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format,
-                         bool events_only, int step)
-    : out_(out), station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step),
-      json_(out) {
+RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only,
+                         int step)
+    : out_(out), station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step), json_(out) {
     if (format == Format::text) throw std::invalid_argument("a range is written as csv or json");
 }
 

@@ -26,16 +26,14 @@ namespace {
 // file's M1C has the module's speed but a node factor a third of the
 // module's.
 constexpr FileConstituentName names[] = {
-    {"SA", 0},     {"SSA", 1},   {"MM", 2},    {"MSF", 3},   {"MF", 4},     {"2Q1", 5},
-    {"SIG1", 6},   {"Q1", 7},    {"RHO1", 8},  {"O1", 9},    {"MP1", 10},   {"M1", 11},
-    {"CHI1", 12},  {"PI1", 13},  {"P1", 14},   {"S1", 15},   {"K1", 16},    {"PSI1", 17},
-    {"PHI1", 18},  {"THE1", 19}, {"J1", 20},   {"SO1", 21},  {"OO1", 22},   {"OQ2-HORN", 23},
-    {"MNS2", 24},  {"2N2", 25},  {"MU2", 26},  {"N2", 27},   {"NU2", 28},   {"OP2", 29},
-    {"M2", 30},    {"MKS2", 31}, {"LDA2", 32}, {"L2", 33},   {"T2", 34},    {"S2", 35},
-    {"R2", 36},    {"K2", 37},   {"MSN2", 38}, {"KJ2-IHO", 39}, {"2SM2", 40}, {"MO3", 41},
-    {"M3", 42},    {"SO3", 43},  {"MK3", 44},  {"SK3", 45},  {"MN4", 46},   {"M4", 47},
-    {"SN4", 48},   {"MS4", 49},  {"MK4", 50},  {"S4", 51},   {"SK4", 52},   {"2MN6", 53},
-    {"M6", 54},    {"MSN6", 55}, {"2MS6", 56}, {"2MK6", 57}, {"2SM6", 58},  {"MSK6", 59},
+    {"SA", 0},    {"SSA", 1},   {"MM", 2},    {"MSF", 3},   {"MF", 4},    {"2Q1", 5},   {"SIG1", 6},  {"Q1", 7},
+    {"RHO1", 8},  {"O1", 9},    {"MP1", 10},  {"M1", 11},   {"CHI1", 12}, {"PI1", 13},  {"P1", 14},   {"S1", 15},
+    {"K1", 16},   {"PSI1", 17}, {"PHI1", 18}, {"THE1", 19}, {"J1", 20},   {"SO1", 21},  {"OO1", 22},  {"OQ2-HORN", 23},
+    {"MNS2", 24}, {"2N2", 25},  {"MU2", 26},  {"N2", 27},   {"NU2", 28},  {"OP2", 29},  {"M2", 30},   {"MKS2", 31},
+    {"LDA2", 32}, {"L2", 33},   {"T2", 34},   {"S2", 35},   {"R2", 36},   {"K2", 37},   {"MSN2", 38}, {"KJ2-IHO", 39},
+    {"2SM2", 40}, {"MO3", 41},  {"M3", 42},   {"SO3", 43},  {"MK3", 44},  {"SK3", 45},  {"MN4", 46},  {"M4", 47},
+    {"SN4", 48},  {"MS4", 49},  {"MK4", 50},  {"S4", 51},   {"SK4", 52},  {"2MN6", 53}, {"M6", 54},   {"MSN6", 55},
+    {"2MS6", 56}, {"2MK6", 57}, {"2SM6", 58}, {"MSK6", 59},
 };
 
 // 2MK3 has MO3's speed and, within 5 degrees, its argument; only the node
@@ -91,8 +89,7 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
     const HarmonicsFileInfo& file = index.files()[hs.file];
     st.mean_level = hs.datum_offset;
     st.notes.push_back(fmt::format("Heights above {}; the mean level lies {} {} above it.",
-                                   hs.datum.empty() ? "the station's datum" : hs.datum, hs.datum_offset,
-                                   st.units));
+                                   hs.datum.empty() ? "the station's datum" : hs.datum, hs.datum_offset, st.units));
     st.notes.push_back(fmt::format("Epochs referred to the meridian UTC{}, turned into local phase lags.",
                                    offset_text(hs.meridian_minutes)));
 
@@ -106,9 +103,10 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
                 if (equal_ignoring_case(k.file_name, file.constituent_names[c.index])) {
                     st.amplitude[i] = static_cast<float>(double(c.amplitude) * k.factor);
                     g += k.shift;
-                    st.notes.push_back(fmt::format("The module's {} runs {:.2f} degrees behind the file's, with "
-                                                   "{:.4f} times its node factor: amplitude and epoch corrected.",
-                                                   k.file_name, -k.shift, 1 / k.factor));
+                    st.notes.push_back(
+                        fmt::format("The module's {} runs {:.2f} degrees behind the file's, with "
+                                    "{:.4f} times its node factor: amplitude and epoch corrected.",
+                                    k.file_name, -k.shift, 1 / k.factor));
                 }
         st.phase_lag[i] = local_phase(g, constituents()[i].species, st.longitude());
         filled[i] = true;
@@ -156,8 +154,7 @@ double greenwich_epoch(double epoch, double speed, int meridian_minutes) {
 Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& hs, const std::string& units,
                         Matching matching) {
     if (hs.kind == StationKind::current)
-        throw StationError(fmt::format("{} ({}) is a current station; currents are not predicted yet",
-                                       hs.name, hs.id));
+        throw StationError(fmt::format("{} ({}) is a current station; currents are not predicted yet", hs.name, hs.id));
     if (hs.kind == StationKind::reference) return in_units(convert_reference(index, hs, matching), units);
 
     const HarmonicsStation* ref = index.reference_of(hs);

@@ -48,8 +48,7 @@ struct OpenFile {
         check_header(path);
         std::vector<char> name(path.begin(), path.end());
         name.push_back('\0');
-        if (!open_tide_db(name.data()))
-            throw HarmonicsError(fmt::format("{}: cannot read the harmonics file", path));
+        if (!open_tide_db(name.data())) throw HarmonicsError(fmt::format("{}: cannot read the harmonics file", path));
     }
     ~OpenFile() { close_tide_db(); }
     OpenFile(const OpenFile&) = delete;
@@ -111,8 +110,7 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
                 st.datum_offset = rec->datum_offset;
                 st.meridian_minutes = offset_minutes(rec->zone_offset);
                 for (NV_U_INT32 c = 0; c < header.constituents && c < MAX_CONSTITUENTS; ++c)
-                    if (rec->amplitude[c] > 0)
-                        st.constituents.push_back({int(c), rec->amplitude[c], rec->epoch[c]});
+                    if (rec->amplitude[c] > 0) st.constituents.push_back({int(c), rec->amplitude[c], rec->epoch[c]});
             } else {
                 st.reference_record = rec->header.reference_station;
                 st.offsets.high = offset_pair(rec->max_time_add, rec->max_level_add, rec->max_level_multiply);
@@ -160,14 +158,15 @@ std::vector<const HarmonicsStation*> HarmonicsIndex::find(std::string_view key) 
     return found;
 }
 
-std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text,
-                                          const double* near, std::size_t limit) {
+std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text, const double* near,
+                                          std::size_t limit) {
     std::vector<StationListing> list;
     for (const HarmonicsStation* s : index.search(text))
         list.push_back({s, near ? distance_km(near[0], near[1], s->latitude, s->longitude) : -1.0});
     if (near)
-        std::stable_sort(list.begin(), list.end(),
-                         [](const StationListing& a, const StationListing& b) { return a.distance_km < b.distance_km; });
+        std::stable_sort(list.begin(), list.end(), [](const StationListing& a, const StationListing& b) {
+            return a.distance_km < b.distance_km;
+        });
     if (limit > 0 && list.size() > limit) list.resize(limit);
     return list;
 }

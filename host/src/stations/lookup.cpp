@@ -50,9 +50,10 @@ Station StationFinder::from_harmonics(const std::string& key, const std::string&
     const HarmonicsIndex& idx = index();
     const std::vector<const HarmonicsStation*> found = idx.find(key);
     if (found.empty())
-        throw StationError(fmt::format("no station file '{}', and no station of the harmonics files has that "
-                                       "id or name (see ebbon stations)",
-                                       key));
+        throw StationError(
+            fmt::format("no station file '{}', and no station of the harmonics files has that "
+                        "id or name (see ebbon stations)",
+                        key));
     if (found.size() > 1) {
         std::string message = fmt::format("'{}' fits {} stations; give an id or the whole name:", key, found.size());
         for (std::size_t i = 0; i < found.size() && i < 10; ++i)

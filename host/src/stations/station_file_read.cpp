@@ -43,17 +43,17 @@ public:
         const bool offset = root_.get("reference") != nullptr;
         for (auto&& [key, node] : root_) {
             const std::string_view k = key.str();
-            const bool common = k == "name" || k == "latitude" || k == "longitude" || k == "units" ||
-                                k == "datum" || k == "zone";
+            const bool common = k == "name" || k == "latitude" || k == "longitude" || k == "units" || k == "datum" ||
+                                k == "zone";
             const bool harmonic = k == "mean_level" || k == "phase" || k == "constituents";
             const bool offsets = k == "reference" || k == "offsets";
             if (!common && !harmonic && !offsets)
                 fail(key.source(), fmt::format("unknown field '{}'", escaped_excerpt(k)));
             if (offset && harmonic)
                 fail(key.source(), fmt::format("field '{}' does not belong to an offset station (one "
-                                               "with a reference)", k));
-            if (!offset && k == "offsets")
-                fail(key.source(), "field 'offsets' needs a 'reference' station");
+                                               "with a reference)",
+                                               k));
+            if (!offset && k == "offsets") fail(key.source(), "field 'offsets' needs a 'reference' station");
         }
         Station st;
         st.name = text("name");
@@ -123,8 +123,7 @@ private:
         const auto value = node.value_exact<std::string>();
         if (!value || value->empty())
             fail(node.source(), fmt::format("{} must be a non-empty string, not {}", key, shown(node)));
-        if (has_control(*value))
-            fail(node.source(), fmt::format("{} {} holds a control character", key, shown(node)));
+        if (has_control(*value)) fail(node.source(), fmt::format("{} {} holds a control character", key, shown(node)));
         return *value;
     }
 
@@ -147,12 +146,11 @@ private:
         if (const toml::array* parts = node.as_array()) {
             if (parts->size() != 2)
                 fail(node.source(),
-                     fmt::format("{} must be [degrees, minutes] or a decimal number, not {}", key,
-                                 shown(node)));
+                     fmt::format("{} must be [degrees, minutes] or a decimal number, not {}", key, shown(node)));
             const double d = number((*parts)[0], key), m = number((*parts)[1], key);
             if ((d < 0 && m > 0) || (d > 0 && m < 0))
-                fail(node.source(), fmt::format("{} {}: degrees and minutes must have the same sign",
-                                                key, shown(node)));
+                fail(node.source(),
+                     fmt::format("{} {}: degrees and minutes must have the same sign", key, shown(node)));
             if (std::fabs(static_cast<float>(m)) >= 60.0f)
                 fail(node.source(), fmt::format("{} {}: minutes must lie below 60", key, shown(node)));
             degrees = static_cast<float>(d);
@@ -194,47 +192,43 @@ private:
         const toml::array* parts = node->as_array();
         if (!parts || parts->size() != 3)
             fail(node->source(), fmt::format("offsets.{} must be [minutes to add, height factor, height "
-                                             "to add], not {}", key, shown(*node)));
+                                             "to add], not {}",
+                                             key, shown(*node)));
         const std::string what = fmt::format("offsets.{}", key);
         const double minutes = number((*parts)[0], what + " minutes");
         const double factor = number((*parts)[1], what + " factor", height_bound);
         const double add = number((*parts)[2], what + " add", height_bound);
         if (minutes != std::trunc(minutes) || std::fabs(minutes) > 1440)
             fail(node->source(), fmt::format("{} minutes must be a whole number from -1440 to 1440", what));
-        if (!(factor > 0))
-            fail(node->source(), fmt::format("{} factor must be above 0", what));
+        if (!(factor > 0)) fail(node->source(), fmt::format("{} factor must be above 0", what));
         return {static_cast<int>(minutes), static_cast<float>(factor), static_cast<float>(add)};
     }
 
     void constituents_of(const toml::node& node, bool greenwich, Station& st) const {
         const toml::table* table = node.as_table();
-        if (!table)
-            fail(node.source(), fmt::format("constituents must be a table, not {}", shown(node)));
+        if (!table) fail(node.source(), fmt::format("constituents must be a table, not {}", shown(node)));
         std::array<std::optional<std::string>, EBBON_CONSTITUENTS> seen;
         const double longitude = st.longitude();
         for (auto&& [key, value] : *table) {
             const std::string name = escaped_excerpt(key.str());
             const auto index = find_constituent(key.str());
             if (!index)
-                fail(key.source(), fmt::format("unknown constituent '{}'; known symbols: {}", name,
-                                               symbol_list()));
+                fail(key.source(), fmt::format("unknown constituent '{}'; known symbols: {}", name, symbol_list()));
             if (seen[*index])
-                fail(key.source(), fmt::format("constituent '{}' is given twice (also as '{}')", name,
-                                               *seen[*index]));
+                fail(key.source(), fmt::format("constituent '{}' is given twice (also as '{}')", name, *seen[*index]));
             seen[*index] = name;
 
             const toml::array* pair = value.as_array();
             if (!pair || pair->size() != 2)
-                fail(value.source(), fmt::format("{} must be [amplitude, phase in degrees], not {}",
-                                                 name, shown(value)));
+                fail(value.source(),
+                     fmt::format("{} must be [amplitude, phase in degrees], not {}", name, shown(value)));
             const double amplitude = number((*pair)[0], name + " amplitude", height_bound);
             const double phase = number((*pair)[1], name + " phase");
             if (amplitude < 0)
                 fail(value.source(), fmt::format("{} amplitude {} is negative", name, shown((*pair)[0])));
             st.amplitude[*index] = static_cast<float>(amplitude);
-            st.phase_lag[*index] =
-                greenwich ? local_phase(phase, constituents()[*index].species, longitude)
-                          : static_cast<float>(phase);
+            st.phase_lag[*index] = greenwich ? local_phase(phase, constituents()[*index].species, longitude)
+                                             : static_cast<float>(phase);
         }
     }
 
@@ -350,8 +344,8 @@ Station parse_station(std::string_view text, const std::string& source, const Re
     try {
         root = toml::parse(ascii, source);
     } catch (const toml::parse_error& e) {
-        throw StationError(fmt::format("{}:{}: {}", source, e.source().begin.line,
-                                       escaped_excerpt(e.description(), 200)));
+        throw StationError(
+            fmt::format("{}:{}: {}", source, e.source().begin.line, escaped_excerpt(e.description(), 200)));
     }
     return Reader(root, source, resolve).read();
 }

@@ -24,12 +24,18 @@ std::string toml_string(const std::string& text) {
     std::string out = "\"";
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{:04X}", unsigned(c));
-        else out += ch;
+        if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7f)
+            out += fmt::format("\\u{:04X}", unsigned(c));
+        else
+            out += ch;
     }
     return out + "\"";
 }
@@ -47,12 +53,14 @@ std::string station_to_toml(const Station& st) {
     }
     if (!out.empty()) out += "\n";
     if (st.is_offset())
-        out += "# An offset station: the reference station's high and low waters, each\n"
-               "# moved by its time and its height corrections.\n";
+        out +=
+            "# An offset station: the reference station's high and low waters, each\n"
+            "# moved by its time and its height corrections.\n";
     else
-        out += "# The station as the module sees it: degree and minute fields, and each\n"
-               "# constituent's amplitude and local phase lag (degrees, referred to the\n"
-               "# station meridian and zone time UTC+9), in the module's order.\n";
+        out +=
+            "# The station as the module sees it: degree and minute fields, and each\n"
+            "# constituent's amplitude and local phase lag (degrees, referred to the\n"
+            "# station meridian and zone time UTC+9), in the module's order.\n";
     out += fmt::format("name = {}\n", toml_string(st.name));
     out += fmt::format("latitude = [{}, {}]     # {} degrees, north positive\n", toml_float(st.lat_deg),
                        toml_float(st.lat_min), static_cast<float>(st.latitude()));
@@ -63,11 +71,13 @@ std::string station_to_toml(const Station& st) {
     if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_string(st.datum));
     if (!st.zone.empty()) out += fmt::format("zone = {}\n", toml_string(st.zone));
     if (st.is_offset()) {
-        out += fmt::format("reference = {}     # {}\n\n[offsets]                 # [minutes to add, height "
-                           "factor, height to add in {}]\n",
-                           toml_string(st.reference_key), st.reference->name, st.units);
+        out += fmt::format(
+            "reference = {}     # {}\n\n[offsets]                 # [minutes to add, height "
+            "factor, height to add in {}]\n",
+            toml_string(st.reference_key), st.reference->name, st.units);
         for (const auto& [key, pair] : {std::pair{"high", st.offsets.high}, std::pair{"low", st.offsets.low}})
-            out += fmt::format("{:<5}= [{}, {}, {}]\n", key, pair.minutes, toml_float(pair.factor), toml_float(pair.add));
+            out += fmt::format("{:<5}= [{}, {}, {}]\n", key, pair.minutes, toml_float(pair.factor),
+                               toml_float(pair.add));
         return out;
     }
     out += "phase = \"local\"\n\n[constituents]\n";
