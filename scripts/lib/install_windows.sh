@@ -25,6 +25,13 @@ install_windows_check() {
     b=$EBBON_BUILD_ROOT/win32 triple=i686-w64-mingw32 arch=win32
     symbols='$3 ~ /ebbon@20$/' want_symbols="I __imp__ebbon@20 T _ebbon@20"
   fi
+  # Run alone, the stage first makes the cross build its Windows stage makes.
+  if [ ! -f "$b/CMakeCache.txt" ]; then
+    echo "no Windows build in $b yet: making it as the Windows stage does"
+    need_linux_outputs
+    . scripts/lib/cross.sh
+    cross_build "$b" "cmake/$triple.cmake"
+  fi
   # A fresh prefix in the stage's own folder, emptied on every run.
   work=$EBBON_BUILD_ROOT/install-check-$arch
   prefix=$work/prefix

@@ -5,11 +5,5 @@
 set -euo pipefail
 # shellcheck source=scripts/lib/env.sh
 . "$(dirname "$0")/../lib/env.sh"
-if [ ! -f "$EBBON_BUILD_ROOT/win64/CMakeCache.txt" ]; then
-  echo "no Windows build in $EBBON_BUILD_ROOT/win64 yet: making it as stage 21 does"
-  need_linux_outputs
-  . scripts/lib/cross.sh
-  cross_build "$EBBON_BUILD_ROOT/win64" cmake/x86_64-w64-mingw32.cmake
-fi
 . scripts/lib/install_windows.sh
 install_windows_check 64 install-windows64
