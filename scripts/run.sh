@@ -19,7 +19,9 @@ if [ -f "$b/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_BUILD_TESTS=OFF -DEBBON_BUILD_BENCH=OFF >/dev/null
 fi
-targets=(ebbon_cli)
+# The program, and the library beside it that `cmake --install` also
+# installs (the program itself holds the module and needs no library).
+targets=(ebbon_cli ebbon)
 # The manual page, where help2man is installed (scripts/packages/cli.txt).
 grep -q '^EBBON_HELP2MAN:FILEPATH=/' "$b/CMakeCache.txt" && targets+=(ebbon_man)
 cmake --build "$b" -j "$EBBON_JOBS" --target "${targets[@]}" >/dev/null
