@@ -32,8 +32,6 @@ __all__ = ["Station", "StationInfo", "Event", "ModuleDay", "stations", "predict"
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
 _MINUTE_US = 60_000_000
 _SECOND_US = 1_000_000
-_FIRST_US = (datetime(_ebbon.first_year, 1, 1, tzinfo=timezone.utc) - _EPOCH) // timedelta(microseconds=1)
-_END_US = (datetime(_ebbon.last_year + 1, 1, 1, tzinfo=timezone.utc) - _EPOCH) // timedelta(microseconds=1)
 
 
 class StationInfo(NamedTuple):
@@ -77,7 +75,14 @@ def stations(text=None, near=None):
     return [StationInfo(*row) for row in _ebbon.stations(text or "", near)]
 
 
+def _station(station):
+    if not isinstance(station, Station):
+        raise TypeError(f"station: give a Station (Station.lookup or Station.from_file); got "
+                        f"{type(station).__name__}")
+
+
 def _zone(station, zone):
+    _station(station)
     zone = zone if zone is not None else station.zone or _ebbon.module_zone
     _ebbon.check_zone(zone)
     return zone
@@ -97,21 +102,25 @@ def _iso_utc(us):
 
 
 def _instant(value, what, zone):
-    """UTC microseconds since 1970 of a datetime, or of local midnight of a date."""
+    """UTC microseconds since 1970 of a datetime, or of local midnight of a
+    date.  Either lies in the local days of the years 1901 to 2099 in the
+    display zone, or at their end, as the dates of ``ebbon`` do."""
     if isinstance(value, datetime):
         if value.tzinfo is None or value.utcoffset() is None:
             raise ValueError(f"{what}: {value.isoformat()} is a naive datetime; give one with a time zone "
                              "(tzinfo=...)")
+        tz = _tzinfo(zone)
+        first = datetime(_ebbon.first_year, 1, 1, tzinfo=tz)
+        end = datetime(_ebbon.last_year + 1, 1, 1, tzinfo=tz)
+        if not first <= value <= end:
+            raise ValueError(f"{what}: {value.isoformat()} lies outside the years {_ebbon.first_year} to "
+                             f"{_ebbon.last_year} in {zone} ({first.isoformat()} to {end.isoformat()})")
         d = value - _EPOCH
-        us = (d.days * 86400 + d.seconds) * _SECOND_US + d.microseconds
-    elif isinstance(value, date):
-        us = _ebbon.local_midnight(zone, value.year, value.month, value.day) * _MINUTE_US
-    else:
-        raise TypeError(f"{what}: give a datetime with a time zone, or a date; got {type(value).__name__}")
-    if not _FIRST_US <= us <= _END_US:
-        raise ValueError(f"{what}: {_iso_utc(us)} lies outside the years {_ebbon.first_year} to "
-                         f"{_ebbon.last_year}")
-    return us
+        return (d.days * 86400 + d.seconds) * _SECOND_US + d.microseconds
+    if isinstance(value, date):
+        # 1901-01-01 to 2099-12-31, or 2100-01-01, the end of the last day.
+        return _ebbon.local_midnight(zone, value.year, value.month, value.day) * _MINUTE_US
+    raise TypeError(f"{what}: give a datetime with a time zone, or a date; got {type(value).__name__}")
 
 
 def _span(start, end, zone):
@@ -186,6 +195,7 @@ def day(station, date_):
     """One call of the module for a date (its day in zone time UTC+9): the
     1440 minute heights and the sunrise and sunset exactly as its export
     writes them.  A ModuleDay."""
+    _station(station)
     if isinstance(date_, datetime) or not isinstance(date_, date):
         raise TypeError(f"give a date (datetime.date); got {type(date_).__name__}")
     heights, sunrise, sunset = _ebbon.module_day(station, date_.year, date_.month, date_.day)

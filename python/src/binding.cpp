@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/lookup.hpp"
 #include "ebbon_host/station.hpp"
+#include "ebbon_host/text.hpp"
 #include "ebbon_host/zone.hpp"
 
 namespace py = pybind11;
@@ -53,6 +55,43 @@ py::object text_or_none(const std::string& s) { return s.empty() ? py::object(py
     throw py::error_already_set();
 }
 
+// A text the host takes as a C string (a zone's name, a station's id or
+// name, a path) holds no NUL: one would cut the text, and the message that
+// quotes it, short.  `what` says what the text is.
+const std::string& without_nul(const std::string& s, const char* what) {
+    if (s.find('\0') != std::string::npos)
+        raise(PyExc_ValueError,
+              fmt::format("{} '{}': no {} holds a NUL character", what, escaped_excerpt(s, 200), what));
+    return s;
+}
+
+// A long call's check for signals, between the module days it works
+// through with the interpreter lock released: at most every 20 ms it takes
+// the lock back and runs the handlers of the signals that arrived (Ctrl-C's
+// raises KeyboardInterrupt), and an exception a handler raises ends the
+// call.  Python runs signal handlers in its main thread only, so a call in
+// another thread never takes the lock for it.  Made with the lock held.
+class SignalCheck {
+public:
+    SignalCheck() {
+        const py::object main = py::module_::import("threading").attr("main_thread")();
+        in_main_ = main.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
+    }
+    // Called without the lock.
+    void operator()() {
+        if (!in_main_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(20)) return;
+        last_ = now;
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+
+private:
+    bool in_main_ = false;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 // A station, and how it was found, so that a copy in another process
 // (pickle, a Dask worker) finds it again the same way.
 struct PyStation {
@@ -71,11 +110,12 @@ StationFinder& finder() {
 
 void check_units(const std::optional<std::string>& units) {
     if (units && *units != "ft" && *units != "m" && *units != "cm")
-        raise(PyExc_ValueError, fmt::format("units '{}': give ft, m or cm", *units));
+        raise(PyExc_ValueError, fmt::format("units '{}': give ft, m or cm", escaped_excerpt(*units)));
 }
 
 PyStation from_file(const std::string& path, const std::optional<std::string>& units) {
     check_units(units);
+    without_nul(path, "path");
     if (path.empty()) raise(PyExc_ValueError, "give the path of a station file (an empty path names none)");
     // A missing file whose path has no slash and no .toml ending would be
     // looked up as a station's name.
@@ -93,6 +133,7 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
 
 PyStation lookup(const std::string& key, const std::optional<std::string>& units) {
     check_units(units);
+    without_nul(key, "station id or name");
     if (key.empty()) raise(PyExc_ValueError, "give a station's id or name (an empty key names none)");
     try {
         return {std::make_shared<const Station>(finder().find(key, units.value_or(""))), "lookup", key,
@@ -103,6 +144,7 @@ PyStation lookup(const std::string& key, const std::optional<std::string>& units
 }
 
 Zone zone_named(const std::string& name) {
+    without_nul(name, "zone name");
     try {
         return Zone::parse(name);
     } catch (const ZoneError& e) {
@@ -130,9 +172,11 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
     if (count < 0 || step < 1) raise(PyExc_ValueError, "count must be at least 0 and step at least 1");
     py::array_t<float> out(static_cast<py::ssize_t>(count));
     float* heights = out.mutable_data();
+    SignalCheck check_signals;
     py::gil_scoped_release released;
     Forecast forecast(*s.station);
     for (std::int64_t i = 0; i < count;) {
+        check_signals();
         // The instants of one module day: up to its last minute.
         const std::int64_t t = from + i * step;
         const std::int64_t day_end = (floor_div(t + EBBON_ZONE_MINUTES, EBBON_MINUTES) + 1) * EBBON_MINUTES -
@@ -149,11 +193,13 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
 std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
                                                                    std::int64_t to) {
     std::vector<std::tuple<std::int64_t, std::string, float>> out;
+    SignalCheck check_signals;
     py::gil_scoped_release released;
     Forecast forecast(*s.station);
     // A month at a time, each with a day either side in view, as a day is.
     constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
     for (std::int64_t a = from; a < to; a += chunk) {
+        check_signals();
         const std::int64_t b = std::min(to, a + chunk);
         const std::vector<TideEvent> found = forecast.extremes(a, b);
         for (const TideEvent& e : found)
@@ -171,9 +217,11 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
     const Zone z = zone_named(zone);
     try {
         const CivilDate first = z.date_of(from), last = z.date_of(to - 1);
+        SignalCheck check_signals;
         py::gil_scoped_release released;
         Forecast forecast(*s.station, z);
         for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
+            check_signals();
             const std::vector<SunEvent> events = forecast.sun(civil_from_days(d));
             for (const SunEvent& e : events)
                 if (e.at >= from && e.at < to)
@@ -185,11 +233,13 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
     return out;
 }
 
-CivilDate checked_date(int year, int month, int day) {
+// A date of the years the module covers; with `or_day_after`, also the day
+// after the last (local midnight of it ends a span).
+CivilDate checked_date(int year, int month, int day, bool or_day_after = false) {
     const CivilDate d{year, month, day};
     if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
         raise(PyExc_ValueError, fmt::format("{}-{:02}-{:02} is not a calendar date", year, month, day));
-    if (!within_years(d))
+    if (!within_years(d) && !(or_day_after && d == CivilDate{last_year + 1, 1, 1}))
         raise(PyExc_ValueError,
               fmt::format("{} lies outside the years {} to {}", format_date(d), first_year, last_year));
     return d;
@@ -214,9 +264,9 @@ std::tuple<py::array_t<float>, float, float> module_day(const PyStation& s, int 
 }
 
 // The UTC minute of local midnight of a date in a zone (the first minute
-// of its local day).
+// of its local day), for a date of the years 1901 to 2099 or 2100-01-01.
 std::int64_t local_midnight(const std::string& zone, int year, int month, int day) {
-    const CivilDate date = checked_date(year, month, day);
+    const CivilDate date = checked_date(year, month, day, true);
     const Zone z = zone_named(zone);
     try {
         return z.day(date).start;
