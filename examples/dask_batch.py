@@ -8,9 +8,12 @@ file per station.
 
 Each task is one station-year: a worker predicts it with ebbon.predict (one
 module call for each day) and writes OUTPUT/<station id>.nc, heights as
-float32 and times as minutes since 1970 UTC.  Without --scheduler the
-cluster is a dask.distributed LocalCluster of --workers processes on this
-machine; with it, the same tasks go to that cluster's workers, which need
+float32 and times as minutes since 1970 UTC, under a part file name of its
+own that it renames to <station id>.nc when the file is whole.  A full disk
+or another file system error ends the run with exit 1 and a message.
+Without --scheduler the cluster is a dask.distributed LocalCluster of
+--workers processes on this machine, listening on 127.0.0.1 (--host) with
+no dashboard (--dashboard); with it, the same tasks go to that cluster's workers, which need
 the package ebbon and the harmonics files, and OUTPUT on a file system they
 share.  The stations are reference stations of the harmonics files, spread
 evenly through them.  --measure times the batch at each number of workers
@@ -182,8 +185,8 @@ def local_cluster(workers, host="127.0.0.1", dashboard=None):
 
 def failure(error):
     """The message for a batch that failed on the file system."""
-    if error.errno == errno.ENOSPC and error.strerror and error.strerror.endswith("no space left on device"):
-        return error.strerror
+    if error.errno == errno.ENOSPC:
+        return error.strerror if error.filename is None else f"{error.filename}: no space left on device"
     return str(error)
 
 
@@ -231,6 +234,7 @@ def main():
     except OSError as e:
         sys.exit(f"dask_batch: {failure(e)}")
     print(f"{len(paths)} station-years of {args.year} in {seconds:.2f} s: {args.output}/*.nc")
+
 
 if __name__ == "__main__":
     main()
