@@ -8,9 +8,12 @@ file per station.
 
 Each task is one station-year: a worker predicts it with ebbon.predict (one
 module call for each day) and writes OUTPUT/<station id>.nc, heights as
-float32 and times as minutes since 1970 UTC.  Without --scheduler the
-cluster is a dask.distributed LocalCluster of --workers processes on this
-machine; with it, the same tasks go to that cluster's workers, which need
+float32 and times as minutes since 1970 UTC, under a part file name of its
+own that it renames to <station id>.nc when the file is whole.  A full disk
+or another file system error ends the run with exit 1 and a message.
+Without --scheduler the cluster is a dask.distributed LocalCluster of
+--workers processes on this machine, listening on 127.0.0.1 (--host) with
+no dashboard (--dashboard); with it, the same tasks go to that cluster's workers, which need
 the package ebbon and the harmonics files, and OUTPUT on a file system they
 share.  The stations are reference stations of the harmonics files, spread
 evenly through them.  --measure times the batch at each number of workers
@@ -20,10 +23,13 @@ prints station-years per second and the speed-up over the first.
 
 import argparse
 import contextlib
+import errno
+import glob
 import os
 import re
 import sys
 import time
+import uuid
 from datetime import datetime, timezone
 
 import numpy as np
@@ -31,9 +37,64 @@ import numpy as np
 import ebbon
 
 
-def station_year(station, year, output):
-    """Predicts one station-year and writes it; returns the file's path."""
+def output_path(output, station):
+    """OUTPUT/<station id>.nc, the id's characters other than letters, digits,
+    '_', '.' and '-' replaced by '_'."""
+    return os.path.join(output, re.sub(r"[^A-Za-z0-9_.-]", "_", station.id) + ".nc")
+
+
+def out_of_space(error, folder, needed):
+    """Whether a failed write ran out of space: its errno says so (netCDF and
+    HDF5 often report another error), or the folder's file system has fewer
+    than needed bytes left for this user."""
+    if getattr(error, "errno", None) == errno.ENOSPC:
+        return True
+    try:
+        st = os.statvfs(folder)
+    except OSError:
+        return False
+    return st.f_bavail * st.f_frsize < needed
+
+
+def pause_for_tests(station, part, lock):
+    """With EBBON_BATCH_PAUSE naming a folder, for the tests: the first
+    attempt at each station, its file open and half written and holding the
+    write's lock, writes its process id to FOLDER/<part file name>.pid and
+    waits until FOLDER/go exists (60 s at most), so that a test can kill a
+    worker in the middle of a write or overlap two runs.  A retry does not
+    wait."""
+    folder = os.environ.get("EBBON_BATCH_PAUSE")
+    if not folder:
+        return
+    try:
+        fd = os.open(os.path.join(folder, os.path.basename(output_path("", station)) + ".first"),
+                     os.O_WRONLY | os.O_CREAT | os.O_EXCL)
+    except FileExistsError:
+        return
+    os.close(fd)
+    pid = os.path.join(folder, os.path.basename(part) + ".pid")
+    with open(pid + ".new", "w") as f:
+        f.write(str(os.getpid()))
+    os.replace(pid + ".new", pid)
+    deadline = time.monotonic() + 60
+    with lock:
+        while not os.path.exists(os.path.join(folder, "go")) and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+
+def station_year(station, year, output, run):
+    """Predicts one station-year and writes it; returns the file's path.
+
+    The file is written under a name of its own in OUTPUT,
+    <id>.nc.<run>.<attempt>.part, and renamed to <id>.nc when it is complete,
+    so a reader sees either no file or a whole one, and two attempts (a retry
+    after a worker died, two runs into one folder) never share a file.
+    netCDF and HDF5 are serialised by xarray's process-local lock only: no
+    lock is shared between workers, so a worker that dies holds nothing the
+    retry waits for."""
     import xarray as xr
+    from xarray.backends import NetCDF4DataStore
+    from xarray.backends.netCDF4_ import NETCDF4_PYTHON_LOCK
 
     start = datetime(year, 1, 1, tzinfo=timezone.utc)
     end = datetime(year + 1, 1, 1, tzinfo=timezone.utc)
@@ -49,10 +110,24 @@ def station_year(station, year, output):
     ds = xr.Dataset({"height": ("time", heights, height_attrs)},
                     coords={"time": ("time", minutes, time_attrs)}, attrs=attrs)
     encoding = {"height": {"zlib": True, "complevel": 1}, "time": {"zlib": True, "complevel": 1}}
-    path = os.path.join(output, re.sub(r"[^A-Za-z0-9_.-]", "_", station.id) + ".nc")
-    part = path + ".part"
-    ds.to_netcdf(part, engine="netcdf4", encoding=encoding)
-    os.replace(part, path)
+    path = output_path(output, station)
+    part = f"{path}.{run}.{uuid.uuid4().hex}.part"
+    try:
+        store = NetCDF4DataStore.open(part, mode="w", format="NETCDF4", clobber=False, lock=NETCDF4_PYTHON_LOCK)
+        try:
+            ds.dump_to_store(store, encoding=encoding)
+            pause_for_tests(station, part, store.lock)
+        finally:
+            store.close()
+        os.replace(part, path)
+    except Exception as e:
+        # Space is judged before the part file is removed, which frees it.
+        full = out_of_space(e, output, heights.nbytes + minutes.nbytes + (1 << 20))
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(part)
+        if full:
+            raise OSError(errno.ENOSPC, f"{path}: no space left on device") from e
+        raise
     return path
 
 
@@ -65,12 +140,23 @@ def chosen_stations(n):
 
 
 def run_batch(client, stations, year, output):
-    """Every station-year as a task; waits with Dask's progress bar."""
+    """Every station-year as a task; waits with Dask's progress bar.  The
+    part files of this run that are left when it ends (those of a worker that
+    died while writing, or of a run that failed) are removed."""
     from dask.distributed import progress
 
-    futures = client.map(station_year, stations, year=year, output=output, pure=False)
-    progress(futures)
-    return client.gather(futures)
+    run = uuid.uuid4().hex[:12]
+    futures = client.map(station_year, stations, year=year, output=output, run=run, pure=False)
+    try:
+        progress(futures)
+        return client.gather(futures)
+    except BaseException:
+        client.cancel(futures)
+        raise
+    finally:
+        for part in glob.glob(os.path.join(glob.escape(output), f"*.nc.{run}.*.part")):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(part)
 
 
 def warm(year):
@@ -82,11 +168,26 @@ def warm(year):
     return year
 
 
-def local_cluster(workers):
+def local_cluster(workers, host="127.0.0.1", dashboard=None):
+    """A LocalCluster of workers processes listening on host only: the
+    scheduler, the workers and the HTTP servers distributed starts for each
+    even without a dashboard (which would otherwise listen on every
+    interface).  dashboard, an address such as 127.0.0.1:8787, serves the
+    scheduler's dashboard there; None serves none."""
     from dask.distributed import LocalCluster
 
+    http = f"{host}:0"
     # One thread a worker: the module's calls do not overlap within a process.
-    return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None)
+    return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host=host,
+                        dashboard_address=dashboard, worker_dashboard_address=http,
+                        scheduler_kwargs=None if dashboard else {"dashboard_address": http})
+
+
+def failure(error):
+    """The message for a batch that failed on the file system."""
+    if error.errno == errno.ENOSPC:
+        return error.strerror if error.filename is None else f"{error.filename}: no space left on device"
+    return str(error)
 
 
 def main():
@@ -97,6 +198,10 @@ def main():
     p.add_argument("--year", type=int, default=2025, help="the UTC calendar year (default 2025)")
     p.add_argument("--workers", type=int, default=2, help="local worker processes (default 2)")
     p.add_argument("--scheduler", help="address of a running Dask scheduler, instead of a local cluster")
+    p.add_argument("--host", default="127.0.0.1",
+                   help="address the local cluster listens on (default 127.0.0.1)")
+    p.add_argument("--dashboard", metavar="ADDRESS",
+                   help="serve the local cluster's dashboard at ADDRESS, e.g. 127.0.0.1:8787 (default none)")
     p.add_argument("--measure", help="comma-separated numbers of local workers to time the batch at")
     p.add_argument("--output", required=True, help="folder for the NetCDF files")
     args = p.parse_args()
@@ -106,7 +211,7 @@ def main():
     if args.measure:
         rows = []
         for workers in [int(w) for w in args.measure.split(",")]:
-            with local_cluster(workers) as cluster, Client(cluster) as client:
+            with local_cluster(workers, args.host, args.dashboard) as cluster, Client(cluster) as client:
                 client.run(warm, args.year)
                 t0 = time.perf_counter()
                 run_batch(client, stations, args.year, args.output)
@@ -119,12 +224,15 @@ def main():
             print(f"| {workers} | {seconds:.2f} | {rate:.1f} | {rate / rows[0][2]:.2f} |")
         return
 
-    with contextlib.ExitStack() as stack:
-        where = args.scheduler or stack.enter_context(local_cluster(args.workers))
-        client = stack.enter_context(Client(where))
-        t0 = time.perf_counter()
-        paths = run_batch(client, stations, args.year, args.output)
-        seconds = time.perf_counter() - t0
+    try:
+        with contextlib.ExitStack() as stack:
+            where = args.scheduler or stack.enter_context(local_cluster(args.workers, args.host, args.dashboard))
+            client = stack.enter_context(Client(where))
+            t0 = time.perf_counter()
+            paths = run_batch(client, stations, args.year, args.output)
+            seconds = time.perf_counter() - t0
+    except OSError as e:
+        sys.exit(f"dask_batch: {failure(e)}")
     print(f"{len(paths)} station-years of {args.year} in {seconds:.2f} s: {args.output}/*.nc")
 
 
