@@ -20,6 +20,7 @@ for file in "$@"; do
   for path in $(printf '%s\n' "$paths" | sed 's/^/[/; s/$/]/; s/:/] [/g'); do
     entry=${path#[}
     entry=${entry%]}
+    # shellcheck disable=SC2016  # $ORIGIN is the loader's word, not the shell's
     case $entry in
       '') bad="$bad empty entry (the working directory);" ;;
       /* | '$ORIGIN' | '$ORIGIN/'* | '${ORIGIN}' | '${ORIGIN}/'*) ;;
