@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,17 @@ int main(int argc, char** argv) {
 
     // The command runs from its callback, inside the parse.
     try {
-        app.parse(argc, argv);
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::Success& e) {
+            // --help, --version: written as every other output is, so that a
+            // failed write is reported and exits 1.
+            std::ostringstream text;
+            app.exit(e, text, text);
+            emit(text.str());
+        }
         return 0;
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
         if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&e)) {
             const std::vector<std::string> rest = app.remaining();
             const std::string said = rest.empty() ? "a command is required"

@@ -58,11 +58,12 @@ protected:
     }
 
     // Runs the program with the arguments (each quoted for the shell), and
-    // `env` (NAME=value words) before it.
-    Outcome run(const std::vector<std::string>& args, const std::string& env = "") const {
+    // `env` (NAME=value words) before it; standard output goes to `out`.
+    Outcome run(const std::vector<std::string>& args, const std::string& env = "",
+                const std::string& out = "stdout.txt") const {
         std::string command = fmt::format("cd '{}' && {} '{}'", dir_.string(), env, EBBON_CLI_PROGRAM);
         for (const std::string& a : args) command += " '" + a + "'";
-        command += " </dev/null >stdout.txt 2>stderr.txt";
+        command += " </dev/null >" + out + " 2>stderr.txt";
         const int raw = std::system(command.c_str());
         Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(path("stdout.txt")), read(path("stderr.txt"))};
         fs::remove(path("stdout.txt"));
@@ -229,6 +230,28 @@ TEST_F(Command, HelpAndVersionGoToStdout) {
         EXPECT_EQ(help.err, "") << sub;
     }
     EXPECT_NE(run({"day", "--help"}).out.find("--step"), std::string::npos);
+}
+
+// A standard output that takes nothing (/dev/full): every command, help and
+// version too, says so in one line and exits 1.
+TEST_F(Command, AFullStandardOutputIsAnErrorOfEveryCommand) {
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"--version"},
+        {"day", "--help"},
+        {"day", "--date", "2024-03-01"},
+        {"range", "--from", "2024-03-01", "--to", "2024-03-02"},
+        {"plot", "--date", "2024-03-01", "--output", "-"},
+        {"station"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const std::string what = fmt::format("ebbon {} >/dev/full", fmt::join(args, " "));
+        const Outcome r = run(args, "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find("standard output"), std::string::npos) << what << ": " << r.err;
+        EXPECT_NE(r.err.find("No space left on device\n"), std::string::npos) << what << ": " << r.err;
+    }
 }
 
 TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
@@ -515,6 +538,30 @@ TEST_F(Command, ValuesAreCheckedAsTheModuleGetsThemAndTextIsRefusedOrEscaped) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
+
+    // A zone that is none: shown escaped and cut to an excerpt, from the
+    // command line and from a station file alike.
+    write("long-zone.toml", "name = \"x\"\n" + std::string(station_head) + "zone = \"" + std::string(200000, 'Z') +
+                                "\"\nmean_level = 0\n[constituents]\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } zones[] = {
+        {{"day", "--zone", "\x1b[31mred\a\nUTC"}, 2, "zone '\\u001B[31mred\\u0007\\nUTC' is not a time zone name"},
+        {{"day", "--zone", std::string(1000, 'Z')}, 2, "zone '" + std::string(60, 'Z') + "...' is not a time zone"},
+        {{"day", "--station", "long-zone.toml"},
+         1,
+         "long-zone.toml:6: zone '" + std::string(60, 'Z') + "...' is not a time zone"},
+    };
+    for (const auto& z : zones) {
+        const Outcome bad = run(z.args);
+        EXPECT_EQ(bad.status, z.status) << bad.err.substr(0, 300);
+        EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err.substr(0, 300);
+        EXPECT_LT(bad.err.size(), 300u) << bad.err.substr(0, 300);
+        EXPECT_NE(bad.err.find(z.says), std::string::npos) << bad.err.substr(0, 300);
+        EXPECT_EQ(bad.err.find_first_of("\x1b\a"), std::string::npos) << bad.err.substr(0, 300);
+    }
 }
 
 TEST_F(Command, StationOutputReadsBackToTheSameStation) {

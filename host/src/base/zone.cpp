@@ -6,6 +6,8 @@
 #include <date/tz.h>
 #include <fmt/format.h>
 
+#include "ebbon_host/text.hpp"
+
 namespace ebbon_host {
 namespace {
 
@@ -48,7 +50,7 @@ Zone Zone::parse(const std::string& text) {
         std::sscanf(text.c_str(), "%c%2d%c%2d%c", &sign, &hours, &colon, &minutes, &rest) == 4 && colon == ':' &&
         text.size() == 6) {
         if (hours > 14 || minutes > 59 || (hours == 14 && minutes > 0))
-            throw ZoneError(fmt::format("zone '{}': offsets run from -14:00 to +14:00", text));
+            throw ZoneError(fmt::format("zone '{}': offsets run from -14:00 to +14:00", escaped_excerpt(text)));
         z.fixed_minutes_ = (sign == '-' ? -1 : 1) * (hours * 60 + minutes);
         return z;
     }
@@ -58,7 +60,7 @@ Zone Zone::parse(const std::string& text) {
         throw ZoneError(
             fmt::format("zone '{}' is not a time zone name (America/New_York), UTC or "
                         "an offset +HH:MM",
-                        text));
+                        escaped_excerpt(text)));
     }
     return z;
 }
