@@ -218,9 +218,9 @@ private:
         records_ = std::uint64_t(value("NUMBER OF RECORDS", 0, 1 << 24));
         value("START YEAR", -100000, 100000);
         const auto years = std::uint64_t(value("NUMBER OF YEARS", 1, 100000));
-        const auto speed_bits = std::uint64_t(value("SPEED BITS", 1, 31));
-        const auto equilibrium_bits = std::uint64_t(value("EQUILIBRIUM BITS", 1, 31));
-        const auto node_bits = std::uint64_t(value("NODE BITS", 1, 31));
+        const auto speed_bits = std::uint64_t(value("SPEED BITS", 0, 31));
+        const auto equilibrium_bits = std::uint64_t(value("EQUILIBRIUM BITS", 0, 31));
+        const auto node_bits = std::uint64_t(value("NODE BITS", 0, 31));
         for (std::string_view k :
              {"SPEED SCALE", "EQUILIBRIUM SCALE", "NODE SCALE", "AMPLITUDE SCALE", "EPOCH SCALE", "LATITUDE SCALE",
               "LONGITUDE SCALE", "DATUM OFFSET SCALE", "LEVEL ADD SCALE", "LEVEL MULTIPLY SCALE"})
