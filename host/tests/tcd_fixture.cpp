@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tcd.h>
@@ -166,6 +167,8 @@ void set_record_head(std::string& bytes, std::size_t at, std::size_t size, int t
 }
 
 }  // namespace
+
+std::string with_header_crc(std::string bytes) { return with_crc(std::move(bytes)); }
 
 std::string with_header_value(std::string bytes, const std::string& key, const std::string& value) {
     const std::string tag = "[" + key + "] = ";

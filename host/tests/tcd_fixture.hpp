@@ -31,6 +31,10 @@ struct BadHarmonicsFile {
 // and the header's CRC-32 made again, as a forger would.
 std::string with_header_value(std::string bytes, const std::string& key, const std::string& value);
 
+// `bytes` with the CRC-32 of its first 4096 bytes (the header of Debian's
+// file and of the fixture) stored after them; at least 4100 bytes.
+std::string with_header_crc(std::string bytes);
+
 // Cut and crafted copies of Debian's harmonics file, given as `bytes`:
 // cuts at several lengths, header counts beyond the format's limits or
 // the file's length (each with its CRC-32 made again), a header changed
