@@ -206,7 +206,7 @@ std::vector<BadHarmonicsFile> bad_harmonics_files(const std::string& bytes) {
         {"NUMBER OF RECORDS", "5408", "the file is cut"},
         {"NUMBER OF RECORDS", "5406", "records end at byte"},
         {"CONSTITUENTS", "300", "[CONSTITUENTS] = 300 is beyond 1 … 255"},
-        {"CONSTITUENTS", "255", "record"},
+        {"CONSTITUENTS", "255", "entry 176 of the table of [CONSTITUENTS]"},
         {"LEVEL UNIT TYPES", "1000000", "[LEVEL UNIT TYPES] = 1000000 is beyond"},
         {"TZFILE BITS", "31", "[TZFILE BITS] = 31 is beyond 1 … 16"},
         {"TZFILE SIZE", "100000", "[TZFILE SIZE] = 100000 is beyond"},
@@ -224,6 +224,12 @@ std::vector<BadHarmonicsFile> bad_harmonics_files(const std::string& bytes) {
     std::string stale = bytes;
     stale[bytes.find("[NUMBER OF YEARS] = 401") + 20] = '3';
     files.push_back({"header changed, CRC-32 not", stale, "the header was changed"});
+    // The first constituent's name (at byte 71100 of Debian's file) with
+    // no end within its 10 bytes.
+    std::string name = bytes;
+    name.replace(71100, 10, "J1xxxxxxxx");
+    files.push_back({"a constituent name without its end", name,
+                     "entry 0 of the table of [CONSTITUENTS], 'J1xxxxxxxx', does not end within its 10 bytes"});
     std::string big = bytes;
     set_record_head(big, first_record, 60000, 1);
     files.push_back({"record 0 sized beyond the file", big, "record 1 at byte 407024 has type 0"});

@@ -156,7 +156,7 @@ void probe_in_child(const std::string& name, const std::string& path) {
 void check_record(const TIDE_RECORD& rec, const DB_HEADER_PUBLIC& header, NV_U_INT32 r, const std::string& path) {
     const auto fail = [&](const std::string& what) {
         return HarmonicsError(
-            fmt::format("harmonics file {}: record {} (id '{}'): {}", path, r, escaped_excerpt(rec.station_id), what));
+            fmt::format("harmonics file {}: record {} (id '{}'): {}", path, r, printable(rec.station_id), what));
     };
     const auto index_in = [&](const char* field, long long value, unsigned long long count) {
         if (value < 0 || static_cast<unsigned long long>(value) >= count)
@@ -255,7 +255,7 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
                 throw HarmonicsError(
                     fmt::format("harmonics file {}: record {} (id '{}'): its reference station, "
                                 "record {}, is not a reference record",
-                                path, st.record, escaped_excerpt(st.id), st.reference_record));
+                                path, st.record, printable(st.id), st.reference_record));
         }
         index.files_.push_back(std::move(info));
     }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -30,6 +31,16 @@
 
 namespace ebbon_host {
 namespace {
+
+// A string from the file for a message: escaped (printable), at most
+// about 60 bytes.
+std::string shown(std::string_view text) {
+    std::string p = printable(text);
+    if (p.size() <= 60) return p;
+    std::size_t cut = 60;
+    while (cut > 0 && (static_cast<unsigned char>(p[cut]) & 0xC0) == 0x80) --cut;
+    return p.substr(0, cut) + "...";
+}
 
 constexpr std::string_view end_marker = "[END OF ASCII HEADER DATA]";
 
@@ -140,7 +151,7 @@ private:
         throw HarmonicsError(fmt::format("harmonics file {}: {}", path_, what));
     }
     [[noreturn]] void fail_key(std::string_view key, const std::string& what) const {
-        fail(fmt::format("[{}] = {} {}", key, escaped_excerpt(text_.at(std::string(key))), what));
+        fail(fmt::format("[{}] = {} {}", key, shown(text_.at(std::string(key))), what));
     }
 
     void parse_header() {
@@ -157,17 +168,17 @@ private:
             const std::string_view line = bytes_.substr(at, nl - at);
             at = nl + 1;
             if (line.size() + 1 >= line_limit)
-                fail(fmt::format("header line '{}' is longer than {} bytes", escaped_excerpt(line), line_limit - 2));
+                fail(fmt::format("header line '{}' is longer than {} bytes", shown(line), line_limit - 2));
             if (has_control(line) || line.find('\0') != std::string_view::npos)
-                fail(fmt::format("header line '{}' holds a control character", escaped_excerpt(line)));
+                fail(fmt::format("header line '{}' holds a control character", shown(line)));
             const std::size_t close = line.find("] = ");
             if (!line.starts_with('[') || close == std::string_view::npos ||
                 line.find_first_of("[]", close + 1) != std::string_view::npos || line.find('[', 1) < close)
-                fail(fmt::format("header line '{}' is not [KEY] = value", escaped_excerpt(line)));
+                fail(fmt::format("header line '{}' is not [KEY] = value", shown(line)));
             const std::string key(line.substr(1, close - 1));
             bool known = false;
             for (std::string_view k : header_keys) known = known || k == key;
-            if (!known) fail(fmt::format("unknown header key [{}]", escaped_excerpt(key)));
+            if (!known) fail(fmt::format("unknown header key [{}]", shown(key)));
             if (!text_.emplace(key, std::string(line.substr(close + 4))).second)
                 fail(fmt::format("header key [{}] is given twice", key));
         }
@@ -233,19 +244,35 @@ private:
         record_type_bits_ = unsigned(value("RECORD TYPE BITS", 2, 8));
         record_size_bits_ = unsigned(value("RECORD SIZE BITS", 8, 32));
 
-        std::uint64_t tables = table("LEVEL UNIT SIZE", types("LEVEL UNIT BITS", "LEVEL UNIT TYPES", 255));
-        tables += table("DIRECTION UNIT SIZE", types("DIRECTION UNIT BITS", "DIRECTION UNIT TYPES", 255));
+        // Each string table: its key, where it begins, its entries, the
+        // room it takes (its entries, or 2^bits of them), its entry size.
+        struct StringTable {
+            std::string_view key;
+            std::uint64_t at, entries, room, size;
+        };
+        std::vector<StringTable> strings;
+        std::uint64_t tables = 0;
+        const auto add = [&](std::string_view key, std::string_view size_key, std::uint64_t entries,
+                             std::uint64_t room) {
+            const std::uint64_t entry = table(size_key, 1);
+            strings.push_back({key, header_size_ + 4 + tables, entries, room, entry});
+            tables += room * entry;
+        };
+        const std::uint64_t level_units = types("LEVEL UNIT BITS", "LEVEL UNIT TYPES", 255);
+        add("LEVEL UNIT TYPES", "LEVEL UNIT SIZE", level_units, level_units);
+        const std::uint64_t direction_units = types("DIRECTION UNIT BITS", "DIRECTION UNIT TYPES", 255);
+        add("DIRECTION UNIT TYPES", "DIRECTION UNIT SIZE", direction_units, direction_units);
         for (const auto& [bits, types_key, size_key] :
              {std::array<std::string_view, 3>{"RESTRICTION BITS", "RESTRICTION TYPES", "RESTRICTION SIZE"},
               {"TZFILE BITS", "TZFILES", "TZFILE SIZE"},
               {"COUNTRY BITS", "COUNTRIES", "COUNTRY SIZE"},
               {"DATUM BITS", "DATUM TYPES", "DATUM SIZE"},
               {"LEGALESE BITS", "LEGALESE TYPES", "LEGALESE SIZE"}}) {
-            types(bits, types_key, 1 << 16);
-            tables += table(size_key, std::uint64_t(1) << value(bits, 1, 16));
+            const std::uint64_t entries = types(bits, types_key, 1 << 16);
+            add(types_key, size_key, entries, std::uint64_t(1) << value(bits, 1, 16));
         }
         const std::uint64_t constituents = types("CONSTITUENT BITS", "CONSTITUENTS", 255);
-        tables += table("CONSTITUENT SIZE", constituents);
+        add("CONSTITUENTS", "CONSTITUENT SIZE", constituents, constituents);
         tables += (constituents * speed_bits + 7) / 8;
         tables += (constituents * years * equilibrium_bits + 7) / 8;
         tables += (constituents * years * node_bits + 7) / 8;
@@ -255,6 +282,12 @@ private:
                 fmt::format("its tables ([CONSTITUENTS] = {} over [NUMBER OF YEARS] = {}, and the string tables) "
                             "need {} bytes, beyond the file's length {}",
                             constituents, years, records_start_, size));
+        // libtcd copies each entry as a string: it must end within its size.
+        for (const StringTable& t : strings)
+            for (std::uint64_t e = 0; e < t.entries; ++e)
+                if (bytes_.substr(t.at + e * t.size, t.size).find('\0') == std::string_view::npos)
+                    fail(fmt::format("entry {} of the table of [{}], '{}', does not end within its {} bytes", e, t.key,
+                                     shown(bytes_.substr(t.at + e * t.size, t.size)), t.size));
     }
 
     void check_crc() {
