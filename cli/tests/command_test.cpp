@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ebbon_host/forecast.hpp"
+#include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 #include "tcd_fixture.hpp"
@@ -357,6 +358,29 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
         EXPECT_EQ(r.out, "") << what;
         EXPECT_NE(r.err.find(f.says), std::string::npos) << what << ": " << r.err;
     }
+}
+
+// Cut and crafted copies of the installed harmonics file: exit 1 with a
+// message naming what is wrong, for listing and for predicting alike;
+// never an abort or a signal.
+TEST_F(Command, CutAndCraftedHarmonicsFilesExit1WithAMessage) {
+    const auto paths = harmonics_paths("");
+    ASSERT_FALSE(paths.empty()) << "no /usr/share/xtide/harmonics-*.tcd: install xtide-data";
+    for (const auto& bad : testing_fixture::bad_harmonics_files(read(paths.front()))) {
+        write("bad.tcd", bad.bytes);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"stations", "--harmonics", "bad.tcd"},
+              std::vector<std::string>{"day", "--station", "9447130", "--date", "2024-03-10"}}) {
+            const Outcome r = run(args, args[0] == "day" ? "EBBON_HARMONICS=bad.tcd" : "");
+            EXPECT_EQ(r.status, 1) << bad.label << ": " << args[0] << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << bad.label;
+            EXPECT_NE(r.err.find(bad.says), std::string::npos)
+                << bad.label << ": got '" << r.err << "', want a part '" << bad.says << "'";
+        }
+    }
+    const Outcome missing = run({"stations", "--harmonics", "missing.tcd"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "ebbon: missing.tcd: cannot read the harmonics file: No such file or directory\n");
 }
 
 // The installed harmonics file (Debian xtide-data), as the README shows it.

@@ -1,8 +1,11 @@
 #include "tcd_fixture.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tcd.h>
@@ -127,6 +130,121 @@ void write_fixture(const std::string& path) {
     set(*epsilon, "KJ2", 0.1f, 0.0f);
     add(*epsilon);
     close_tide_db();
+}
+
+namespace {
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+constexpr std::size_t header_size = 4096;  // Debian's file's [HEADER SIZE]
+
+// The header's CRC-32, stored big-endian after the header.
+std::string with_crc(std::string bytes) {
+    if (bytes.size() < header_size + 4) throw std::logic_error("no room for the header's CRC-32");
+    const std::uint32_t crc = crc32(std::string_view(bytes).substr(0, header_size));
+    for (std::size_t k = 0; k < 4; ++k) bytes.at(header_size + k) = char(crc >> (24 - 8 * k));
+    return bytes;
+}
+
+// Debian's file's records are headed by a 16-bit size and a 4-bit type.
+constexpr std::size_t first_record = 347024;
+
+std::size_t record_size(const std::string& bytes, std::size_t at) {
+    return std::size_t(static_cast<unsigned char>(bytes[at])) << 8 | static_cast<unsigned char>(bytes[at + 1]);
+}
+
+void set_record_head(std::string& bytes, std::size_t at, std::size_t size, int type) {
+    bytes[at] = char(size >> 8);
+    bytes[at + 1] = char(size & 0xFF);
+    bytes[at + 2] = char((type << 4) | (static_cast<unsigned char>(bytes[at + 2]) & 0x0F));
+}
+
+}  // namespace
+
+std::string with_header_crc(std::string bytes) { return with_crc(std::move(bytes)); }
+
+std::string with_header_value(std::string bytes, const std::string& key, const std::string& value) {
+    const std::string tag = "[" + key + "] = ";
+    const std::size_t at = bytes.find(tag);
+    if (at == std::string::npos || at > header_size) throw std::logic_error(key);
+    const std::size_t end = bytes.find('\n', at);
+    std::string header = bytes.substr(0, header_size);
+    header.replace(at + tag.size(), end - at - tag.size(), value);
+    header.resize(header_size, '\0');
+    return with_crc(header + bytes.substr(header_size));
+}
+
+std::vector<BadHarmonicsFile> bad_harmonics_files(const std::string& bytes) {
+    std::vector<BadHarmonicsFile> files;
+    const std::string length = std::to_string(bytes.size());
+    for (const std::size_t cut : {0, 100, 1000})
+        files.push_back(
+            {"cut at " + std::to_string(cut), bytes.substr(0, cut), cut ? "[END OF ASCII HEADER DATA]" : "[VERSION]"});
+    for (const std::size_t cut : {std::size_t(1600), header_size + 1, header_size + 4, std::size_t(5000),
+                                  std::size_t(100000), first_record + 6, std::size_t(1000000), bytes.size() - 1})
+        files.push_back({"cut at " + std::to_string(cut), bytes.substr(0, cut),
+                         "[END OF FILE] = " + length + " is not the file's length"});
+    // A cut whose [END OF FILE] was made to fit.
+    files.push_back({"cut at 1000000, [END OF FILE] made to fit",
+                     with_header_value(bytes.substr(0, 1000000), "END OF FILE", "1000000"), "the file is cut"});
+    const struct {
+        const char* key;
+        std::string value;
+        const char* says;
+    } values[] = {
+        {"NUMBER OF YEARS", "1000000", "[NUMBER OF YEARS] = 1000000 is beyond 1 … 100000"},
+        {"NUMBER OF YEARS", "402", "record"},
+        {"NUMBER OF RECORDS", "4294967295", "[NUMBER OF RECORDS] = 4294967295 is beyond"},
+        {"NUMBER OF RECORDS", "-1", "[NUMBER OF RECORDS] = -1 is beyond"},
+        {"NUMBER OF RECORDS", "5408", "the file is cut"},
+        {"NUMBER OF RECORDS", "5406", "records end at byte"},
+        {"CONSTITUENTS", "300", "[CONSTITUENTS] = 300 is beyond 1 … 255"},
+        {"CONSTITUENTS", "255", "entry 176 of the table of [CONSTITUENTS]"},
+        {"LEVEL UNIT TYPES", "1000000", "[LEVEL UNIT TYPES] = 1000000 is beyond"},
+        {"TZFILE BITS", "31", "[TZFILE BITS] = 31 is beyond 1 … 16"},
+        {"TZFILE SIZE", "100000", "[TZFILE SIZE] = 100000 is beyond"},
+        {"SPEED BITS", "32", "[SPEED BITS] = 32 is beyond"},
+        {"SPEED SCALE", "0", "[SPEED SCALE] = 0 is beyond"},
+        {"RECORD SIZE BITS", "64", "[RECORD SIZE BITS] = 64 is beyond"},
+        {"HEADER SIZE", "100", "[HEADER SIZE] = 100 is beyond"},
+        {"MAJOR REV", "1", "only version 2 files are read"},
+        {"START YEAR", "1e9", "[START YEAR] = 1e9 is not an integer"},
+        {"VERSION", std::string(100, 'x'), "is longer than"},
+    };
+    for (const auto& v : values)
+        files.push_back({std::string("[") + v.key + "] = " + v.value.substr(0, 20),
+                         with_header_value(bytes, v.key, v.value), v.says});
+    std::string stale = bytes;
+    stale[bytes.find("[NUMBER OF YEARS] = 401") + 20] = '3';
+    files.push_back({"header changed, CRC-32 not", stale, "the header was changed"});
+    // The first constituent's name (at byte 71100 of Debian's file) with
+    // no end within its 10 bytes.
+    std::string name = bytes;
+    name.replace(71100, 10, "J1xxxxxxxx");
+    files.push_back({"a constituent name without its end", name,
+                     "entry 0 of the table of [CONSTITUENTS], 'J1xxxxxxxx', does not end within its 10 bytes"});
+    std::string big = bytes;
+    set_record_head(big, first_record, 60000, 1);
+    files.push_back({"record 0 sized beyond the file", big, "record 1 at byte 407024 has type 0"});
+    std::string type = bytes;
+    set_record_head(type, first_record, record_size(bytes, first_record), 3);
+    files.push_back({"record 0 of type 3", type, "has type 3"});
+    // Record 0 cut to 100 bytes, the rest of its bytes made a record of
+    // their own: the walk holds, libtcd's reading of record 0 does not.
+    std::string inner = bytes;
+    const std::size_t size0 = record_size(bytes, first_record);
+    set_record_head(inner, first_record, 100, 1);
+    set_record_head(inner, first_record + 100, size0 - 100, 2);
+    files.push_back({"record 0 cut short inside the walk", with_header_value(inner, "NUMBER OF RECORDS", "5408"),
+                     "not a valid harmonics file"});
+    return files;
 }
 
 }  // namespace ebbon_host::testing_fixture

@@ -3,8 +3,10 @@
 # corpus, with ASan and UBSan, recovery off; then, in a module that has its
 # own cosine kernel, that kernel's harness for half the time; then the
 # command-line host's station-file parser (host/tests/station_fuzz.cpp) for
-# half the time, from its own seeds.  The slice is 60 s for the export (so
-# 120 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
+# half the time, from its own seeds; then its harmonics-file reading
+# (host/tests/harmonics_fuzz.cpp) for half the time, from seeds the harness
+# writes (the test fixture's file, cuts of it and of Debian's file, crafted
+# headers).  The slice is 60 s for the export (so 150 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
 # instead, longer for a deeper run (EBBON_FUZZ_SECONDS=3600), shorter for a
 # quick local one; under CI (CI=true) it lengthens the slice but never
 # shortens it.  Any crash, sanitizer report, failed check or hang (an input
@@ -65,6 +67,11 @@ fi
 cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_station_fuzz >/dev/null
 fuzz ebbon_station_fuzz $(( (seconds + 1) / 2 )) 4096 "$top/host/tests/fuzz/station_corpus" \
   "$b/host/ebbon_station_fuzz" "$top/host/tests/fuzz/station.dict"
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_harmonics_fuzz >/dev/null
+rm -rf "$b/harmonics_seeds"
+EBBON_HARMONICS_SEEDS=$b/harmonics_seeds "$b/host/ebbon_harmonics_fuzz"
+fuzz ebbon_harmonics_fuzz $(( (seconds + 1) / 2 )) 80000 "$b/harmonics_seeds" \
+  "$b/host/ebbon_harmonics_fuzz" "$top/host/tests/fuzz/harmonics.dict"
 
 # Coverage of the module by the final corpora: the same harnesses with
 # source coverage instead of the sanitizers, each run once over every input.

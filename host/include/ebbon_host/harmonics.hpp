@@ -53,11 +53,21 @@ struct HarmonicsFileInfo {
     std::vector<double> speeds;  // degrees per hour
 };
 
+// Checks the bytes of a harmonics file before libtcd is given them: the
+// header's keys and values against the format's limits, against each
+// other and against the length of `bytes`, the header's CRC-32, and the
+// walk of the records by their sizes to [END OF FILE].  Throws
+// HarmonicsError naming `path` and the field at fault.
+void check_harmonics_bytes(std::string_view bytes, const std::string& path);
+
 // Every station of one or more harmonics files, read once.
 class HarmonicsIndex {
 public:
     // Reads each file in turn; throws HarmonicsError naming a file that
-    // cannot be read.
+    // cannot be read or is not a sound harmonics file.  Each file is read
+    // into memory and checked (check_harmonics_bytes); libtcd then reads
+    // that copy, first in a child process, whose death is reported as an
+    // error, and then in this one.
     static HarmonicsIndex load(const std::vector<std::string>& paths);
 
     const std::vector<HarmonicsFileInfo>& files() const { return files_; }

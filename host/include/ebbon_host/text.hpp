@@ -31,4 +31,11 @@ inline bool has_control(std::string_view text) {
 // UTF-8 character) with "...".
 std::string escaped_excerpt(std::string_view text, std::size_t limit = 60);
 
+// The text for a terminal, whole: control characters (C0, DEL and the C1
+// controls U+0080 to U+009F) written as \n, \t or \u00XX, a backslash
+// doubled, and each byte that is not part of valid UTF-8 replaced by
+// U+FFFD, as the JSON writer replaces it.  For strings of unknown origin
+// (a harmonics file's ids and names) in text output.
+std::string printable(std::string_view text);
+
 }  // namespace ebbon_host

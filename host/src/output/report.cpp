@@ -1,6 +1,7 @@
 #include "ebbon_host/report.hpp"
 
 #include "ebbon_host/float_text.hpp"
+#include "ebbon_host/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -235,18 +236,18 @@ std::string heights_method(const Station& station) {
 namespace {
 
 void day_text(Buffer& out, const Station& st, const Day& day, int step) {
-    fmt::format_to(to(out), "{}\n", st.name);
+    fmt::format_to(to(out), "{}\n", printable(st.name));
     fmt::format_to(to(out), "position    {}  {}\n", angle_text(st.lat_deg, st.lat_min, 'N', 'S'),
                    angle_text(st.lon_deg, st.lon_min, 'E', 'W'));
     fmt::format_to(to(out), "date        {}  zone {}\n", format_date(day.date), zone_text(day));
     if (st.is_offset()) {
-        fmt::format_to(to(out), "reference   {} {}\n", st.reference_key, st.reference->name);
+        fmt::format_to(to(out), "reference   {} {}\n", printable(st.reference_key), printable(st.reference->name));
         fmt::format_to(to(out), "offsets     high {}, low {}\n", correction_text(st.offsets.high, st.units),
                        correction_text(st.offsets.low, st.units));
     } else {
         fmt::format_to(to(out), "mean level  {} {}\n", st.mean_level, st.units);
     }
-    if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", st.datum);
+    if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", printable(st.datum));
     if (day.interpolated) put(out, "heights     interpolated between the corrected high and low waters\n");
     for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
         std::string times;
@@ -342,10 +343,10 @@ void write_stations(Buffer& out, Format format, const std::vector<StationListing
                    "zone", "units", near ? "     km  " : "");
     for (const StationListing& l : list) {
         const HarmonicsStation& s = *l.station;
-        fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", s.id, kind_name(s.kind), s.latitude,
-                       s.longitude, s.zone, short_unit(s.units));
+        fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", printable(s.id), kind_name(s.kind),
+                       s.latitude, s.longitude, printable(s.zone), printable(short_unit(s.units)));
         if (near) fmt::format_to(to(out), "{:7.1f}  ", l.distance_km);
-        put(out, s.name);
+        put(out, printable(s.name));
         out.push_back('\n');
     }
 }

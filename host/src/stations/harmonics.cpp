@@ -1,12 +1,21 @@
 #include "ebbon_host/harmonics.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <tcd.h>
@@ -28,32 +37,146 @@ OffsetPair offset_pair(int time_add, float level_add, float level_multiply) {
     return {offset_minutes(time_add), level_multiply > 0 ? level_multiply : 1.0f, level_add};
 }
 
-// libtcd aborts the process on a file whose header it cannot parse, so
-// the first line is checked before the library sees the file.
-void check_header(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+// The whole file, read once; errors say what is wrong (errno).  Only a
+// regular file is opened, so that a FIFO cannot block.
+std::string read_whole(const std::string& path) {
+    constexpr std::size_t limit = std::size_t(256) << 20;
+    const auto cannot = [&](int error) {
+        return HarmonicsError(fmt::format("{}: cannot read the harmonics file: {}", path, std::strerror(error)));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw cannot(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw cannot(errno);
+    if (S_ISDIR(info.st_mode)) throw cannot(EISDIR);
+    if (!S_ISREG(info.st_mode))
         throw HarmonicsError(fmt::format("{}: not a harmonics file (not a regular file)", path));
-    std::ifstream in(path, std::ios::binary);
-    char head[10] = {};
-    in.read(head, sizeof head - 1);
-    if (!in || std::string_view(head) != "[VERSION]")
-        throw HarmonicsError(fmt::format("{}: not a harmonics file (TCD)", path));
+    if (std::uint64_t(info.st_size) > limit)
+        throw HarmonicsError(fmt::format("{}: not a harmonics file (larger than {} bytes)", path, limit));
+    std::string bytes(std::size_t(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw cannot(errno);
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
+    return bytes;
 }
+
+// The checked bytes in an anonymous memory file, sealed against change,
+// for libtcd to open by a /proc/self/fd path: what libtcd reads is what
+// was checked, whatever happens to the file meanwhile.
+struct MemoryCopy {
+    int fd = -1;
+    std::string name;
+    MemoryCopy(const std::string& bytes, const std::string& path) {
+        fd = ::memfd_create("ebbon-harmonics", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd < 0) throw HarmonicsError(fmt::format("{}: cannot hold a copy: {}", path, std::strerror(errno)));
+        std::size_t put = 0;
+        while (put < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int error = errno;
+                ::close(fd);
+                throw HarmonicsError(fmt::format("{}: cannot hold a copy: {}", path, std::strerror(error)));
+            }
+            put += std::size_t(n);
+        }
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+        name = fmt::format("/proc/self/fd/{}", fd);
+    }
+    ~MemoryCopy() { ::close(fd); }
+    MemoryCopy(const MemoryCopy&) = delete;
+    MemoryCopy& operator=(const MemoryCopy&) = delete;
+};
 
 // libtcd keeps one open file in library state; this closes it on every
 // way out.
 struct OpenFile {
-    explicit OpenFile(const std::string& path) {
-        check_header(path);
-        std::vector<char> name(path.begin(), path.end());
-        name.push_back('\0');
-        if (!open_tide_db(name.data())) throw HarmonicsError(fmt::format("{}: cannot read the harmonics file", path));
+    OpenFile(const std::string& name, const std::string& path) {
+        std::vector<char> c_name(name.begin(), name.end());
+        c_name.push_back('\0');
+        if (!open_tide_db(c_name.data()))
+            throw HarmonicsError(fmt::format("harmonics file {}: libtcd cannot open it", path));
     }
     ~OpenFile() { close_tide_db(); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 };
+
+// Reads every record of the copy with libtcd in a child process, which
+// may abort on what the checks cannot see inside a record (libtcd asserts
+// on a record whose fields run past its end).  The child's death is the
+// file's fault, reported without reading the file here.
+void probe_in_child(const std::string& name, const std::string& path) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) throw HarmonicsError(fmt::format("{}: cannot start a process: {}", path, std::strerror(errno)));
+    if (pid == 0) {
+        // The child: no output (libtcd's messages would reach the user's
+        // terminal), a bound on its time, and no return into the caller.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::alarm(60);
+        std::vector<char> c_name(name.begin(), name.end());
+        c_name.push_back('\0');
+        if (!open_tide_db(c_name.data())) ::_exit(3);
+        const DB_HEADER_PUBLIC header = get_tide_db_header();
+        static TIDE_RECORD rec;
+        for (NV_U_INT32 r = 0; r < header.number_of_records; ++r)
+            if (read_tide_record(NV_INT32(r), &rec) != NV_INT32(r)) ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            throw HarmonicsError(fmt::format("{}: cannot wait for its reading: {}", path, std::strerror(errno)));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    const std::string how = WIFSIGNALED(status)
+                                ? fmt::format("libtcd ended on it with signal {} ({})", WTERMSIG(status),
+                                              strsignal(WTERMSIG(status)))
+                                : fmt::format("libtcd could not read its records (status {})", WEXITSTATUS(status));
+    throw HarmonicsError(fmt::format("harmonics file {}: not a valid harmonics file: {}", path, how));
+}
+
+// The fields of a record that index the file's tables or other records,
+// and the position, within what the header allows: a changed byte inside
+// a record shows here when it does not end the reading.
+void check_record(const TIDE_RECORD& rec, const DB_HEADER_PUBLIC& header, NV_U_INT32 r, const std::string& path) {
+    const auto fail = [&](const std::string& what) {
+        return HarmonicsError(
+            fmt::format("harmonics file {}: record {} (id '{}'): {}", path, r, printable(rec.station_id), what));
+    };
+    const auto index_in = [&](const char* field, long long value, unsigned long long count) {
+        if (value < 0 || static_cast<unsigned long long>(value) >= count)
+            throw fail(fmt::format("{} = {} is not an entry of its table of {}", field, value, count));
+    };
+    if (rec.header.record_type != REFERENCE_STATION && rec.header.record_type != SUBORDINATE_STATION)
+        throw fail(fmt::format("record type {} is neither 1 nor 2", int(rec.header.record_type)));
+    if (!(std::fabs(rec.header.latitude) <= 90) || !(std::fabs(rec.header.longitude) <= 180))
+        throw fail(fmt::format("position {}, {} is beyond ±90°, ±180°", rec.header.latitude, rec.header.longitude));
+    index_in("time zone", rec.header.tzfile, header.tzfiles);
+    index_in("level unit", rec.level_units, header.level_unit_types);
+    if (rec.header.record_type == REFERENCE_STATION) {
+        index_in("datum", rec.datum, header.datum_types);
+    } else {
+        if (rec.header.reference_station < 0 ||
+            static_cast<NV_U_INT32>(rec.header.reference_station) >= header.number_of_records)
+            throw fail(fmt::format("reference station record {} is not one of the file's {} records",
+                                   rec.header.reference_station, header.number_of_records));
+    }
+}
 
 StationKind kind_of(const TIDE_RECORD& rec) {
     const std::string_view units = get_level_units(rec.level_units);
@@ -83,7 +206,11 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
     // kept on the heap and reused.
     auto rec = std::make_unique<TIDE_RECORD>();
     for (const std::string& path : paths) {
-        OpenFile open(path);
+        const std::string bytes = read_whole(path);
+        check_harmonics_bytes(bytes, path);
+        const MemoryCopy copy(bytes, path);
+        probe_in_child(copy.name, path);
+        OpenFile open(copy.name, path);
         const DB_HEADER_PUBLIC header = get_tide_db_header();
         HarmonicsFileInfo info{path, index.stations_.size(), {}, {}};
         for (NV_U_INT32 c = 0; c < header.constituents; ++c) {
@@ -91,9 +218,12 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
             info.speeds.push_back(get_speed(NV_INT32(c)));
         }
         const std::size_t file = index.files_.size();
+        std::vector<bool> reference_type;
         for (NV_U_INT32 r = 0; r < header.number_of_records; ++r) {
             if (read_tide_record(NV_INT32(r), rec.get()) != NV_INT32(r))
                 throw HarmonicsError(fmt::format("{}: cannot read station record {}", path, r));
+            check_record(*rec, header, r, path);
+            reference_type.push_back(rec->header.record_type == REFERENCE_STATION);
             HarmonicsStation st;
             st.file = file;
             st.record = NV_INT32(r);
@@ -117,6 +247,15 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
                 st.offsets.low = offset_pair(rec->min_time_add, rec->min_level_add, rec->min_level_multiply);
             }
             index.stations_.push_back(std::move(st));
+        }
+        // An offset station's reference must be a reference record.
+        for (std::size_t at = info.first_station; at < index.stations_.size(); ++at) {
+            const HarmonicsStation& st = index.stations_[at];
+            if (st.reference_record >= 0 && !reference_type[std::size_t(st.reference_record)])
+                throw HarmonicsError(
+                    fmt::format("harmonics file {}: record {} (id '{}'): its reference station, "
+                                "record {}, is not a reference record",
+                                path, st.record, printable(st.id), st.reference_record));
         }
         index.files_.push_back(std::move(info));
     }

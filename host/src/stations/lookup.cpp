@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/text.hpp"
+
 #include "ebbon_host/conversion.hpp"
 
 namespace ebbon_host {
@@ -57,7 +59,8 @@ Station StationFinder::from_harmonics(const std::string& key, const std::string&
     if (found.size() > 1) {
         std::string message = fmt::format("'{}' fits {} stations; give an id or the whole name:", key, found.size());
         for (std::size_t i = 0; i < found.size() && i < 10; ++i)
-            message += fmt::format("\n  {:<10} {:<9} {}", found[i]->id, kind_name(found[i]->kind), found[i]->name);
+            message += fmt::format("\n  {:<10} {:<9} {}", printable(found[i]->id), kind_name(found[i]->kind),
+                                   printable(found[i]->name));
         if (found.size() > 10) message += fmt::format("\n  ... and {} more", found.size() - 10);
         throw AmbiguousStation(message);
     }

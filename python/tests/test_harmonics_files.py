@@ -1,0 +1,61 @@
+"""A cut or crafted harmonics file raises LookupError with the host
+library's message naming what is wrong; it never ends the Python process."""
+import os
+import pathlib
+import re
+import struct
+import subprocess
+import sys
+import zlib
+
+import pytest
+
+INSTALLED = pathlib.Path("/usr/share/xtide/harmonics-dwf-20191229-free.tcd")
+HEADER_SIZE = 4096  # the installed file's [HEADER SIZE]
+
+
+def with_value(data, key, value):
+    """The file with the header's [key] set to value and its CRC-32 made again."""
+    header = re.sub(rb"\[" + re.escape(key.encode()) + rb"\] = [^\n]*", f"[{key}] = {value}".encode(),
+                    data[:HEADER_SIZE])
+    header = header[:HEADER_SIZE].ljust(HEADER_SIZE, b"\0")
+    return header + struct.pack(">I", zlib.crc32(header)) + data[HEADER_SIZE + 4:]
+
+
+def cases():
+    data = INSTALLED.read_bytes()
+    eof = f"[END OF FILE] = {len(data)} is not the file's length"
+    yield "cut at 100", data[:100], "[END OF ASCII HEADER DATA]"
+    for cut in (4097, 5000, 1000000, len(data) - 1):
+        yield f"cut at {cut}", data[:cut], eof
+    for key, value, says in [("NUMBER OF YEARS", "1000000", "[NUMBER OF YEARS] = 1000000 is beyond"),
+                             ("NUMBER OF RECORDS", "4294967295", "[NUMBER OF RECORDS] = 4294967295 is beyond"),
+                             ("NUMBER OF RECORDS", "-1", "[NUMBER OF RECORDS] = -1 is beyond"),
+                             ("CONSTITUENTS", "300", "[CONSTITUENTS] = 300 is beyond"),
+                             ("LEVEL UNIT TYPES", "1000000", "[LEVEL UNIT TYPES] = 1000000 is beyond")]:
+        yield f"[{key}] = {value}", with_value(data, key, value), says
+
+
+SCRIPT = """
+import ebbon
+for call in (lambda: ebbon.Station.lookup("9447130"), lambda: ebbon.stations("Seattle")):
+    try:
+        call()
+        print("no exception")
+    except LookupError as e:
+        print("LookupError:", e)
+"""
+
+
+@pytest.mark.skipif(not INSTALLED.exists(), reason="install xtide-data")
+def test_cut_and_crafted_files_raise_lookup_error(tmp_path):
+    for label, data, says in cases():
+        path = tmp_path / "bad.tcd"
+        path.write_bytes(data)
+        done = subprocess.run([sys.executable, "-c", SCRIPT], capture_output=True, text=True,
+                              env={**os.environ, "EBBON_HARMONICS": str(path)})
+        assert done.returncode == 0, f"{label}: the process ended with {done.returncode}: {done.stderr}"
+        lines = done.stdout.splitlines()
+        assert len(lines) == 2, f"{label}: {done.stdout}"
+        for line in lines:
+            assert line.startswith("LookupError: ") and says in line, f"{label}: got {line!r}, want {says!r}"
