@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,25 @@ TEST_F(HostileHarmonics, CutAndCraftedFilesAreRefusedNamingWhatIsWrong) {
         EXPECT_NE(message.find(bad.says), std::string::npos)
             << bad.label << ": got '" << message << "', want a part '" << bad.says << "'";
     }
+}
+
+// The child that reads a file first dies of libtcd's abort as the signal's
+// default has it, even where the process handles SIGABRT itself (Python's
+// faulthandler, a fuzzer): a handler that exited with a status of its own
+// would hide the signal.
+TEST_F(HostileHarmonics, TheReadingChildDiesOfTheSignalWhateverTheProcessHandles) {
+    const auto paths = harmonics_paths("");
+    ASSERT_FALSE(paths.empty()) << "no /usr/share/xtide/harmonics-*.tcd: install xtide-data";
+    const std::string bytes = read_bytes(paths.front());
+    std::string inner;
+    for (const auto& bad : testing_fixture::bad_harmonics_files(bytes))
+        if (bad.label == "record 0 cut short inside the walk") inner = bad.bytes;
+    ASSERT_FALSE(inner.empty());
+    const std::string path = file("inner.tcd", inner);
+    void (*before)(int) = std::signal(SIGABRT, [](int) { ::_exit(7); });
+    const std::string message = refusal(path);
+    std::signal(SIGABRT, before);
+    EXPECT_NE(message.find("libtcd ended on it with signal 6"), std::string::npos) << message;
 }
 
 TEST_F(HostileHarmonics, ReadErrorsSayWhatIsWrong) {

@@ -123,6 +123,17 @@ void probe_in_child(const std::string& name, const std::string& path) {
     if (pid == 0) {
         // The child: no output (libtcd's messages would reach the user's
         // terminal), a bound on its time, and no return into the caller.
+        // A fatal signal ends it as the signal's default does, whatever
+        // handlers the process had (Python's faulthandler, a fuzzer's crash
+        // handler, a SIGALRM handler): the parent reads the death from
+        // its status.
+        sigset_t fatal;
+        sigemptyset(&fatal);
+        for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGALRM}) {
+            std::signal(sig, SIG_DFL);
+            sigaddset(&fatal, sig);
+        }
+        ::sigprocmask(SIG_UNBLOCK, &fatal, nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
             ::dup2(null, 1);
