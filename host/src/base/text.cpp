@@ -4,6 +4,25 @@
 
 namespace ebbon_host {
 
+namespace {
+
+// Appends byte c: a newline, a tab, a backslash or another control
+// character escaped as JSON escapes it, any other byte as it is.
+void append_escaped_byte(std::string& out, unsigned char c) {
+    if (c == '\n')
+        out += "\\n";
+    else if (c == '\t')
+        out += "\\t";
+    else if (c == '\\')
+        out += "\\\\";
+    else if (c < 0x20 || c == 0x7f)
+        out += fmt::format("\\u{:04X}", unsigned(c));
+    else
+        out += char(c);
+}
+
+}  // namespace
+
 std::string escaped_excerpt(std::string_view text, std::size_t limit) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -13,16 +32,7 @@ std::string escaped_excerpt(std::string_view text, std::size_t limit) {
             out += "...";
             break;
         }
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\\')
-            out += "\\\\";
-        else if (c < 0x20 || c == 0x7f)
-            out += fmt::format("\\u{:04X}", unsigned(c));
-        else
-            out += char(c);
+        append_escaped_byte(out, c);
     }
     return out;
 }
@@ -68,14 +78,8 @@ std::string printable(std::string_view text) {
             ++i;
             continue;
         }
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\\')
-            out += "\\\\";
-        else if (c < 0x20 || c == 0x7f)
-            out += fmt::format("\\u{:04X}", unsigned(c));
+        if (n == 1)
+            append_escaped_byte(out, c);
         else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
             out += fmt::format("\\u{:04X}", unsigned(static_cast<unsigned char>(text[i + 1])));
         else
