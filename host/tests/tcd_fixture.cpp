@@ -230,6 +230,13 @@ std::vector<BadHarmonicsFile> bad_harmonics_files(const std::string& bytes) {
     name.replace(71100, 10, "J1xxxxxxxx");
     files.push_back({"a constituent name without its end", name,
                      "entry 0 of the table of [CONSTITUENTS], 'J1xxxxxxxx', does not end within its 10 bytes"});
+    // An entry of the country table beyond its 243 counted ones (entry 244,
+    // at byte 47620; entry 243 is "__END__") with no end within its 50
+    // bytes: a record's country index reaches any of the 512 the table's
+    // 9 bits give room for.
+    std::string country = bytes;
+    country.replace(47620, 50, std::string(50, 'x'));
+    files.push_back({"an uncounted country entry without its end", country, "entry 244 of the table of [COUNTRIES]"});
     std::string big = bytes;
     set_record_head(big, first_record, 60000, 1);
     files.push_back({"record 0 sized beyond the file", big, "record 1 at byte 407024 has type 0"});

@@ -283,8 +283,11 @@ private:
                             "need {} bytes, beyond the file's length {}",
                             constituents, years, records_start_, size));
         // libtcd copies each entry as a string: it must end within its size.
+        // Every entry of a table's room, not only the counted ones: a
+        // record's index reaches any of them, and libtcd copies the entry
+        // it names.
         for (const StringTable& t : strings)
-            for (std::uint64_t e = 0; e < t.entries; ++e)
+            for (std::uint64_t e = 0; e < t.room; ++e)
                 if (bytes_.substr(t.at + e * t.size, t.size).find('\0') == std::string_view::npos)
                     fail(fmt::format("entry {} of the table of [{}], '{}', does not end within its {} bytes", e, t.key,
                                      shown(bytes_.substr(t.at + e * t.size, t.size)), t.size));
