@@ -15,8 +15,9 @@
 namespace ebbon_cli {
 
 const std::string station_help =
-    "a station file (TOML), or a station of the harmonics file by id (9447130) or name "
-    "(exact, else a unique part); default: the built-in station";
+    "a station file (TOML), or a station of the harmonics file by id (9447130; 9462721/sub for the offset "
+    "record of an id that also names a reference station) or name (exact, else a unique part; case and accents "
+    "ignored); default: the built-in station";
 const std::string harmonics_help =
     "harmonics file (TCD); default: $EBBON_HARMONICS, else /usr/share/xtide/harmonics-*.tcd";
 
@@ -72,7 +73,14 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
         if (given->count() > 0 && o.station.empty())
             throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
     StationFinder finder(o.harmonics);
-    const Station st = finder.find(o.station, o.units);
+    std::optional<OtherRecord> other;
+    const Station st = finder.find(o.station, o.units, &other);
+    if (other)
+        std::fprintf(stderr,
+                     "ebbon: note: '%s' also fits the offset station %s (%s); the reference station is used, "
+                     "give %s for the other\n",
+                     escaped_excerpt(o.station).c_str(), printable(other->key).c_str(), printable(other->name).c_str(),
+                     printable(other->key).c_str());
     const Station& s = st.is_offset() ? *st.reference : st;
     if (!quiet && s.dropped_share > 0.05) {
         std::string names;

@@ -16,6 +16,7 @@ struct StationsOptions {
     std::string text;  // part of the name, or the id
     std::string near;  // LAT,LON
     std::size_t limit = 0;
+    std::string kind;  // empty: tide stations with --near, else all
     Format format = Format::text;
     std::string harmonics;
 };
@@ -33,10 +34,12 @@ std::array<double, 2> position_option(const std::string& text) {
 void run_stations(const StationsOptions& o) {
     std::array<double, 2> point{};
     if (!o.near.empty()) point = position_option(o.near);
+    std::optional<KindFilter> kinds;
+    if (!o.kind.empty()) kinds = kind_filter(o.kind);
     StationFinder finder(o.harmonics);
     Buffer out;
     write_stations(out, o.format,
-                   list_stations(finder.index(), o.text, o.near.empty() ? nullptr : point.data(), o.limit));
+                   list_stations(finder.index(), o.text, o.near.empty() ? nullptr : point.data(), o.limit, kinds));
     emit(out);
 }
 
@@ -45,9 +48,15 @@ void run_stations(const StationsOptions& o) {
 void setup_stations(CLI::App& app) {
     auto o = std::make_shared<StationsOptions>();
     CLI::App* stations = app.add_subcommand("stations", "List the stations of the harmonics files.");
-    stations->add_option("TEXT", o->text, "part of the name, or the station id; default: every station");
+    stations->add_option("TEXT", o->text,
+                         "part of the name (case and accents ignored), or the station id; default: every station");
     stations->add_option("--near", o->near, "LAT,LON: nearest first, with the distance in km");
     stations->add_option("--limit", o->limit, "at most this many stations");
+    stations
+        ->add_option("--kind", o->kind,
+                     "reference, offset, current, tide (reference and offset) or all; default: tide with "
+                     "--near, else all")
+        ->check(CLI::IsMember({"reference", "offset", "current", "tide", "all"}));
     add_format_option(*stations, o->format, {Format::text, Format::json});
     stations->add_option("--harmonics", o->harmonics, harmonics_help);
     stations->callback([o] { run_stations(*o); });

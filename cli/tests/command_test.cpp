@@ -341,8 +341,8 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
         {{"day", "--harmonics", file, "--station", "Alpha"},
          2,
          "'Alpha' fits 2 stations; give an id or the whole name:\n"
-         "  T100       reference Alpha Harbor, Testland\n"
-         "  T101       reference Alpha Harbor East, Testland\n"},
+         "  T100        reference Alpha Harbor, Testland\n"
+         "  T101        reference Alpha Harbor East, Testland\n"},
         {{"day", "--harmonics", file, "--station", "Zeta"},
          1,
          "no station file 'Zeta', and no station of the harmonics files"},
@@ -400,6 +400,52 @@ TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     const Outcome tequesta = run({"day", "--station", "TEC3789", "--date", "2025-06-21", "--format", "json"});
     ASSERT_EQ(tequesta.status, 0) << tequesta.err;
     EXPECT_EQ(Json::parse(tequesta.out)["heights_method"], "interpolated");
+}
+
+// The catalogue of the installed file: an id that names a reference record
+// and its offset record, names in UTF-8 and without accents, and the
+// kinds of a list (the README's nearest stations are tide stations).
+TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
+    const std::string trident = "Trident Bay, Akun Island, Aleutian Islands, Alaska";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> out;  // parts of stdout
+        std::string err;
+    } cases[] = {
+        {{"station", "9462721"},
+         {"# Station 9462721, reference station: " + trident + "\n"},
+         "ebbon: note: '9462721' also fits the offset station 9462721/sub (" + trident +
+             " (sub)); the reference station is used, give 9462721/sub for the other\n"},
+        {{"station", "9462721/sub"}, {"# Station 9462721, offset station: " + trident + " (sub)\n"}, ""},
+        {{"station", trident + " (sub)"}, {"offset station: " + trident + " (sub)\n"}, ""},
+        {{"stations", "9462721"}, {"\n9462721     reference ", "\n9462721/sub offset    "}, ""},
+        {{"station",
+          "Mayag\xc3\xbc"
+          "ez, Puerto Rico"},
+         {"# Station 9759394, reference station: Mayag\xc3\xbc"
+          "ez"},
+         ""},
+        {{"station", "mayaguez, puerto rico"},
+         {"# Station 9759394, reference station: Mayag\xc3\xbc"
+          "ez"},
+         ""},
+        {{"stations", "Derniere"},
+         {"\n8762888     reference", "East Isle Derni\xc3\xa8re, Lake Pelto, Louisiana\n"},
+         ""},
+        {{"stations", "--near", "47.6,-122.3", "--limit", "5"},
+         {"\n9447130     reference", "\n9446025     offset"},
+         ""},
+        {{"stations", "--near", "47.6,-122.3", "--limit", "1", "--kind", "current"}, {"\nPUG1506_1   current"}, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        const std::string what = fmt::format("ebbon {}", fmt::join(c.args, " "));
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << what << ":\n" << r.out;
+        EXPECT_EQ(r.err, c.err) << what;
+    }
+    const Outcome near = run({"stations", "--near", "47.6,-122.3", "--limit", "5"});
+    EXPECT_EQ(near.out.find("current"), std::string::npos) << near.out;
 }
 
 // Local time: a station's own zone by default, a 25-hour day when the

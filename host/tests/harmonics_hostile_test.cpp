@@ -147,13 +147,14 @@ TEST_F(HostileHarmonics, ReadErrorsSayWhatIsWrong) {
 TEST_F(HostileHarmonics, StringsFromTheFileAreEscapedInTextOutput) {
     // The fixture with its first station's name changed in place (the
     // same length, so that the record sizes hold): a form feed, a
-    // vertical tab, a carriage return, a newline, ESC, a C1 control and a
-    // byte that is not UTF-8.
+    // vertical tab, a carriage return, a newline, ESC, a C1 control, and
+    // two Latin-1 characters (ü, ½), which are read as UTF-8 and found
+    // and shown as they are.
     const std::string plain = (dir_ / "plain.tcd").string();
     testing_fixture::write_fixture(plain);
     std::string bytes = read_bytes(plain);
     const std::string name = "Alpha Harbor, Testland";
-    const std::string hostile = "A\f\v\r\n\x1b\xc2\x9b\xff Harbor, Test";
+    const std::string hostile = "A\f\v\r\n\x1b\x9b\xfc\xbd Harbor, Test";
     ASSERT_EQ(hostile.size(), name.size());
     // Record strings are bit-packed: find the name at any bit offset.
     const auto bit = [&](std::size_t i) { return (static_cast<unsigned char>(bytes[i / 8]) >> (7 - i % 8)) & 1; };
@@ -172,13 +173,15 @@ TEST_F(HostileHarmonics, StringsFromTheFileAreEscapedInTextOutput) {
                                                                                                     << (7 - i % 8));
     }
     const HarmonicsIndex index = HarmonicsIndex::load({file("hostile.tcd", bytes)});
-    ASSERT_EQ(index.stations().front().name, hostile);
+    ASSERT_EQ(index.stations().front().name, "A\f\v\r\n\x1b\xc2\x9b\xc3\xbc\xc2\xbd Harbor, Test");
+    EXPECT_EQ(index.find("\xc3\x9c\xc2\xbd harbor").size(), 1u);  // Ü½: UTF-8, case ignored
+    EXPECT_EQ(index.find("u\xc2\xbd harbor").size(), 1u);         // without the accent
 
     Buffer out;
     write_stations(out, Format::text, list_stations(index, "T100", nullptr, 0));
     const std::string text(out.begin(), out.end());
     EXPECT_NE(text.find("T100 "), std::string::npos) << text;
-    EXPECT_NE(text.find("A\\u000C\\u000B\\u000D\\n\\u001B\\u009B\xEF\xBF\xBD Harbor, Test\n"), std::string::npos)
+    EXPECT_NE(text.find("A\\u000C\\u000B\\u000D\\n\\u001B\\u009B\xc3\xbc\xc2\xbd Harbor, Test\n"), std::string::npos)
         << text;
     for (const unsigned char c : text.substr(0, text.size() - 1))
         EXPECT_TRUE(c >= 0x20 || c == '\n') << "control byte " << int(c) << " in: " << text;
@@ -202,4 +205,33 @@ TEST(Printable, EscapesControlsAndReplacesInvalidUtf8) {
         {"\xe6\x9d", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // cut
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.want) << escaped_excerpt(c.in);
+}
+
+TEST(Text, Latin1BecomesUtf8AndNamesFoldWithoutCaseOrAccents) {
+    EXPECT_EQ(latin1_to_utf8("Derni\xe8re, Pier 22\xbd, Pe\xf1uelas \x9b"),
+              "Derni\xc3\xa8re, Pier 22\xc2\xbd, Pe\xc3\xb1uelas \xc2\x9b");
+    const struct {
+        std::string in, want;
+    } cases[] = {
+        {"Mayag\xc3\xbc"
+         "ez",
+         "mayaguez"},  // ü
+        {"MAYAG\xc3\x9c"
+         "EZ",
+         "mayaguez"},  // Ü
+        {"Mayagu\xcc\x88"
+         "ez",
+         "mayaguez"},  // u and a combining diaeresis
+        {"Bah\xc3\xad"
+         "a, Stra\xc3\x9f"
+         "e",
+         "bahia, strasse"},
+        {"Pier 22\xc2\xbd \xc3\x97", "pier 22\xc2\xbd \xc3\x97"},                    // ½ and × stay
+        {"\xe6\x9d\xb1\xe4\xba\xac \xc5\x81", "\xe6\x9d\xb1\xe4\xba\xac \xc5\x81"},  // beyond Latin-1: as it is
+        {"a\xff"
+         "B",
+         "a\xff"
+         "b"},  // not UTF-8: the byte stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(folded_name(c.in), c.want) << escaped_excerpt(c.in);
 }

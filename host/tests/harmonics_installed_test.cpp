@@ -21,6 +21,7 @@
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
+#include "ebbon_host/text.hpp"
 #include "ebbon_host/zone.hpp"
 
 using namespace ebbon_host;
@@ -220,6 +221,71 @@ TEST_F(InstalledFile, HoldsNoaasStationsOfEachKind) {
         for (const DroppedConstituent& d : ref.dropped)
             ASSERT_TRUE(d.name == "S6" || d.name == "M8") << s.id << " drops " << d.name;
         EXPECT_LT(ref.dropped_share, 0.05) << s.id;
+    }
+}
+
+// The ids that name a reference record and its offset record ("(sub)"),
+// and the names with letters beyond ASCII (Latin-1 in the file): each
+// found by its key, its UTF-8 name and its name without accents.
+TEST_F(InstalledFile, TwinRecordsAndLatin1NamesAreFoundByKeyAndName) {
+    const HarmonicsIndex index = HarmonicsIndex::load({path_});
+    int twins = 0;
+    std::vector<std::string> beyond_ascii;
+    for (const HarmonicsStation& s : index.stations()) {
+        if (s.is_sub_twin()) {
+            ++twins;
+            const HarmonicsStation* ref = index.twin_of(s);
+            ASSERT_NE(ref, nullptr) << s.id;
+            EXPECT_EQ(index.twin_of(*ref), &s) << s.id;
+            EXPECT_EQ(s.name, ref->name + " (sub)") << s.id;
+        }
+        if (std::any_of(s.name.begin(), s.name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            beyond_ascii.push_back(s.id);
+        EXPECT_EQ(printable(s.name), s.name) << s.id;  // valid UTF-8, no control characters
+    }
+    EXPECT_EQ(twins, 410);  // 407 of tide stations, 3 of currents
+    EXPECT_EQ(beyond_ascii, (std::vector<std::string>{"8762888", "9414317", "9758053", "9759197", "9759394", "9759421",
+                                                      "9414317", "9759394"}));
+    const struct {
+        const char* key;
+        const char* id;  // nullptr: none found
+        const char* name;
+        const char* twin;  // the other record's key, when the key fits both
+    } cases[] = {
+        {"9462721", "9462721", "Trident Bay, Akun Island, Aleutian Islands, Alaska", "9462721/sub"},
+        {"9462721/sub", "9462721", "Trident Bay, Akun Island, Aleutian Islands, Alaska (sub)", nullptr},
+        {"8415490/SUB", "8415490", "Rockland, Penobscot River, Maine (sub)", nullptr},
+        {"Trident Bay, Akun Island, Aleutian Islands, Alaska (sub)", "9462721",
+         "Trident Bay, Akun Island, Aleutian Islands, Alaska (sub)", nullptr},
+        {"trident bay", "9462721", "Trident Bay, Akun Island, Aleutian Islands, Alaska", "9462721/sub"},
+        {"PUG1716_3", "PUG1716_3", "Waldron Island, 1.7 nm west of (Depth 158.5ft), Washington Current",
+         "PUG1716_3/sub"},
+        {"Mayag\xc3\xbc"
+         "ez, Puerto Rico",
+         "9759394",
+         "Mayag\xc3\xbc"
+         "ez, Puerto Rico",
+         nullptr},
+        {"mayaguez, puerto rico", "9759394",
+         "Mayag\xc3\xbc"
+         "ez, Puerto Rico",
+         nullptr},
+        {"Derniere", "8762888", "East Isle Derni\xc3\xa8re, Lake Pelto, Louisiana", nullptr},
+        {"PE\xc3\x91UELAS", "9758053", "Pe\xc3\xb1uelas (Punta Guayanilla), Puerto Rico", nullptr},
+        {"Pier 22\xc2\xbd", "9414317", "Rincon Point, Pier 22\xc2\xbd, San Francisco Bay, California", "9414317/sub"},
+        {"9447130/sub", nullptr, nullptr, nullptr},  // Seattle has no offset record
+    };
+    for (const auto& c : cases) {
+        const HarmonicsStation* twin = nullptr;
+        const auto found = index.find(c.key, &twin);
+        if (!c.id) {
+            EXPECT_TRUE(found.empty()) << c.key;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.key;
+        EXPECT_EQ(found.front()->id, c.id) << c.key;
+        EXPECT_EQ(found.front()->name, c.name) << c.key;
+        EXPECT_EQ(twin ? HarmonicsIndex::key_of(*twin) : std::string("none"), c.twin ? c.twin : "none") << c.key;
     }
 }
 

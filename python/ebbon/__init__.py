@@ -44,6 +44,7 @@ class StationInfo(NamedTuple):
     zone: Optional[str]       # IANA time zone
     units: str                # ft, m, knots, ...
     distance_km: Optional[float]  # from `near`, when given
+    key: str                  # what Station.lookup takes for it: the id, or ID/sub
 
 
 class Event(NamedTuple):
@@ -61,18 +62,22 @@ class ModuleDay(NamedTuple):
     sunset: np.float32
 
 
-def stations(text=None, near=None):
+def stations(text=None, near=None, kind=None):
     """The stations of the harmonics files whose name contains ``text`` (case
-    ignored) or whose id is ``text``; every station without it.  With
-    ``near=(latitude, longitude)`` in degrees, nearest first, with the
-    distance.  A list of StationInfo."""
+    and accents ignored) or whose id or key is ``text``; every station
+    without it.  With ``near=(latitude, longitude)`` in degrees, nearest
+    first, with the distance.  ``kind``: "reference", "offset", "current",
+    "tide" (reference and offset) or "all"; by default tide stations with
+    ``near``, else all.  A list of StationInfo."""
     if near is not None:
         try:
             lat, lon = near
             near = (float(lat), float(lon))
         except (TypeError, ValueError):
             raise ValueError(f"near: {near!r} is not (latitude, longitude) in degrees") from None
-    return [StationInfo(*row) for row in _ebbon.stations(text or "", near)]
+    if kind is not None and not isinstance(kind, str):
+        raise TypeError(f"kind: give a str; got {type(kind).__name__}")
+    return [StationInfo(*row) for row in _ebbon.stations(text or "", near, kind)]
 
 
 def _station(station):

@@ -36,8 +36,8 @@ using namespace ebbon_host;
 
 namespace {
 
-// Text of the harmonics files as a str: UTF-8 where it is, else Latin-1,
-// the files' own encoding (a name with "½" in it).
+// Text as a str: UTF-8 where it is (the host's text, the harmonics files'
+// made so on reading), else Latin-1.
 py::str text(const std::string& s) {
     PyObject* u = PyUnicode_DecodeUTF8(s.data(), py::ssize_t(s.size()), "strict");
     if (!u) {
@@ -131,16 +131,28 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
     }
 }
 
-PyStation lookup(const std::string& key, const std::optional<std::string>& units) {
+// `warn`: a UserWarning when the key also fits the offset record of the
+// reference station found (not when a pickled Station is made again).
+PyStation lookup(const std::string& key, const std::optional<std::string>& units, bool warn = true) {
     check_units(units);
     without_nul(key, "station id or name");
     if (key.empty()) raise(PyExc_ValueError, "give a station's id or name (an empty key names none)");
+    std::optional<OtherRecord> other;
+    PyStation found;
     try {
-        return {std::make_shared<const Station>(finder().find(key, units.value_or(""))), "lookup", key,
-                units.value_or("")};
+        found = {std::make_shared<const Station>(finder().find(key, units.value_or(""), &other)), "lookup", key,
+                 units.value_or("")};
     } catch (const std::runtime_error& e) {
         raise(PyExc_LookupError, e.what());
     }
+    if (warn && other) {
+        const std::string message = fmt::format(
+            "'{}' also fits the offset station {} ({}); the reference station is used, "
+            "Station.lookup('{}') gives the other",
+            key, other->key, other->name, other->key);
+        if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
+    }
+    return found;
 }
 
 Zone zone_named(const std::string& name) {
@@ -275,9 +287,18 @@ std::int64_t local_midnight(const std::string& zone, int year, int month, int da
     }
 }
 
-// One station of the harmonics files: (id, name, kind, latitude,
-// longitude, zone, units, distance in km or None).
-py::list stations(const std::string& text_part, const std::optional<std::pair<double, double>>& near) {
+// The stations of the harmonics files, as list_stations gives them (kind:
+// a KindFilter's name, or None): for each (id, name, kind, latitude,
+// longitude, zone, units, distance in km or None, key).
+py::list stations(const std::string& text_part, const std::optional<std::pair<double, double>>& near,
+                  const std::optional<std::string>& kind) {
+    std::optional<KindFilter> kinds;
+    if (kind) {
+        kinds = kind_filter(*kind);
+        if (!kinds)
+            raise(PyExc_ValueError,
+                  fmt::format("kind '{}': give reference, offset, current, tide or all", escaped_excerpt(*kind)));
+    }
     if (near && !(std::fabs(near->first) <= 90 && std::fabs(near->second) <= 180))
         raise(PyExc_ValueError, fmt::format("near: ({}, {}) is not a latitude and longitude in degrees (north "
                                             "and east positive)",
@@ -286,7 +307,7 @@ py::list stations(const std::string& text_part, const std::optional<std::pair<do
                                              : std::array<double, 2>{};
     std::vector<StationListing> list;
     try {
-        list = list_stations(finder().index(), text_part, near ? point.data() : nullptr, 0);
+        list = list_stations(finder().index(), text_part, near ? point.data() : nullptr, 0, kinds);
     } catch (const HarmonicsError& e) {
         raise(PyExc_LookupError, e.what());
     }
@@ -295,7 +316,8 @@ py::list stations(const std::string& text_part, const std::optional<std::pair<do
         const HarmonicsStation& h = *l.station;
         out.append(py::make_tuple(text(h.id), text(h.name), kind_name(h.kind), h.latitude, h.longitude,
                                   text_or_none(h.zone), text(short_unit(h.units)),
-                                  l.distance_km < 0 ? py::object(py::none()) : py::object(py::float_(l.distance_km))));
+                                  l.distance_km < 0 ? py::object(py::none()) : py::object(py::float_(l.distance_km)),
+                                  text(HarmonicsIndex::key_of(h))));
     }
     return out;
 }
@@ -315,9 +337,14 @@ PYBIND11_MODULE(_ebbon, m) {
         .def_static("from_file", &from_file, py::arg("path"), py::arg("units") = py::none(),
                     "The station of a station file (TOML); heights in units ft, m or cm (default: the "
                     "file's own).  ValueError when the file cannot be used.")
-        .def_static("lookup", &lookup, py::arg("id_or_name"), py::arg("units") = py::none(),
-                    "A station of the harmonics files by its id (9447130), its whole name (case ignored) "
-                    "or the one name containing the text.  LookupError when none or several fit.")
+        .def_static(
+            "lookup",
+            [](const std::string& key, const std::optional<std::string>& units) { return lookup(key, units); },
+            py::arg("id_or_name"), py::arg("units") = py::none(),
+            "A station of the harmonics files by its id (9447130; 9462721/sub for the offset record of an id that "
+            "also names a reference station), its whole name or the one name containing the text (case and "
+            "accents ignored).  Where the key fits a reference station and its offset record, the reference "
+            "station, with a UserWarning.  LookupError when none or several fit.")
         .def_property_readonly("name", [](const PyStation& s) { return text(s.station->name); })
         .def_property_readonly("id", [](const PyStation& s) { return text_or_none(s.station->id); })
         .def_property_readonly(
@@ -358,7 +385,7 @@ PYBIND11_MODULE(_ebbon, m) {
                             const auto units = t[2].cast<std::string>();
                             const std::optional<std::string> u = units.empty() ? std::nullopt
                                                                                : std::optional<std::string>(units);
-                            return source == "file" ? from_file(key, u) : lookup(key, u);
+                            return source == "file" ? from_file(key, u) : lookup(key, u, false);
                         }));
 
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
@@ -369,5 +396,5 @@ PYBIND11_MODULE(_ebbon, m) {
     m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def(
         "check_zone", [](const std::string& zone) { zone_named(zone); }, py::arg("zone"));
-    m.def("stations", &stations, py::arg("text"), py::arg("near"));
+    m.def("stations", &stations, py::arg("text"), py::arg("near"), py::arg("kind") = py::none());
 }

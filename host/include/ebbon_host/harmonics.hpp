@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,7 +28,19 @@ struct FileConstituent {
     float epoch;      // degrees, referred to the station's meridian
 };
 
-// The fields of one station record that the host uses.
+// The ending of the key of an offset record whose id also names a
+// reference record: 9462721/sub.
+inline constexpr std::string_view sub_suffix = "/sub";
+
+// Which kinds of station a list holds: one kind, tide stations
+// (reference and offset), or all.
+enum class KindFilter { all, tide, reference, offset, current };
+// "all", "tide", "reference", "offset" or "current"; nullopt for another.
+std::optional<KindFilter> kind_filter(std::string_view name);
+bool kind_fits(KindFilter filter, StationKind kind);
+
+// The fields of one station record that the host uses.  Its text (id,
+// name, zone, units, datum) is UTF-8, turned from the file's Latin-1.
 struct HarmonicsStation {
     std::size_t file = 0;  // index into HarmonicsIndex::files()
     int record = 0;        // record number within that file
@@ -43,6 +56,12 @@ struct HarmonicsStation {
     std::vector<FileConstituent> constituents;  // reference stations: amplitudes > 0
     int reference_record = -1;                  // offset stations: the reference's record
     OffsetCorrections offsets;                  // offset stations
+    // NOAA lists some stations twice under one id: with its constants, and
+    // as an offset record of the same place ("... (sub)").  In each of the
+    // two, the record number of the other; else -1.
+    int twin_record = -1;
+    // An offset record whose id also names a reference record.
+    bool is_sub_twin() const { return twin_record >= 0 && reference_record >= 0; }
 };
 
 // A harmonics file's constituent table.
@@ -76,17 +95,34 @@ public:
     // The reference station of an offset station, or nullptr.
     const HarmonicsStation* reference_of(const HarmonicsStation& station) const;
 
-    // Stations whose name contains `text` (ASCII letter case ignored) or
-    // whose id equals it; every station for empty text.  File order.
+    // The record under the same id as `station` (see twin_record), or
+    // nullptr.
+    const HarmonicsStation* twin_of(const HarmonicsStation& station) const;
+
+    // The key that names `station` alone: its id, or ID/sub for the offset
+    // record of an id that also names a reference record.
+    static std::string key_of(const HarmonicsStation& station);
+
+    // Stations whose name contains `text` or whose id or key equals it
+    // (letter case and accents ignored: Mayaguez finds Mayagüez); every
+    // station for empty text.  File order.
     std::vector<const HarmonicsStation*> search(std::string_view text) const;
 
-    // The station called `key`: an id (the reference station where an id
-    // also names offset stations), else a name equal to it (case ignored),
-    // else the one name containing it.  Empty when none matches; more than
-    // one when the key is ambiguous.
-    std::vector<const HarmonicsStation*> find(std::string_view key) const;
+    // The station called `key`: ID/sub, the offset record of an id that
+    // also names a reference record; else an id; else a name equal to it,
+    // case ignored, else equal to it with case and accents ignored, else
+    // the one name containing it so.  Where an id or a part of a name fits
+    // a reference record and its offset record of the same id, the
+    // reference record, and `*twin` (when given) is set to the other;
+    // else it is set to nullptr.  Empty when none matches; more than one
+    // when the key is ambiguous.
+    std::vector<const HarmonicsStation*> find(std::string_view key, const HarmonicsStation** twin = nullptr) const;
 
 private:
+    // Sets twin_record of the records that share an id with a record of
+    // the other type, in the file whose stations begin at `first`.
+    void link_twins(std::size_t first);
+
     std::vector<HarmonicsFileInfo> files_;
     std::vector<HarmonicsStation> stations_;
 };
@@ -98,10 +134,12 @@ struct StationListing {
     double distance_km = -1;  // negative when no point was given
 };
 
-// The stations matching `text` (as search), nearest to `near` first when
-// given (latitude, longitude in degrees), at most `limit` of them (0: all).
+// The stations matching `text` (as search) of the kinds `kinds`, nearest
+// to `near` first when given (latitude, longitude in degrees), at most
+// `limit` of them (0: all).  Without `kinds`, tide stations when `near` is
+// given (a search for the nearest station is one for tides), else all.
 std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text, const double* near,
-                                          std::size_t limit);
+                                          std::size_t limit, std::optional<KindFilter> kinds = std::nullopt);
 
 // Where Debian's xtide-data package puts its harmonics files.
 inline constexpr const char* default_harmonics_dir = "/usr/share/xtide";

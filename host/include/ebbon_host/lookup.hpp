@@ -16,6 +16,13 @@ struct AmbiguousStation : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The other record a key fits besides the station found: the offset
+// record ("... (sub)") under the id of the reference station found.
+struct OtherRecord {
+    std::string key;   // the key that names it: ID/sub
+    std::string name;  // its name
+};
+
 class StationFinder {
 public:
     // `harmonics_option` is --harmonics (empty when not given); `dir` is
@@ -28,15 +35,19 @@ public:
     const HarmonicsIndex& index();
 
     // `key` empty: the built-in station.  Else a station file at that path,
-    // else a harmonics station by id, by its exact name (case ignored) or
-    // by the one name containing it.  Heights in `units` (empty: the
+    // else a harmonics station as HarmonicsIndex::find finds it: by ID/sub,
+    // by id, by its exact name (case ignored; then case and accents
+    // ignored) or by the one name containing it.  Where the key fits a
+    // reference station and its offset record of the same id, the
+    // reference station, and `*other` (when given) names the offset
+    // record; else `*other` is emptied.  Heights in `units` (empty: the
     // station's own).  Throws AmbiguousStation for several matches,
     // StationError for none, or for a current station.
-    Station find(const std::string& key, const std::string& units);
+    Station find(const std::string& key, const std::string& units, std::optional<OtherRecord>* other = nullptr);
 
 private:
     Station from_file(const std::string& path, const std::string& units, bool as_reference);
-    Station from_harmonics(const std::string& key, const std::string& units);
+    Station from_harmonics(const std::string& key, const std::string& units, std::optional<OtherRecord>* other);
 
     std::string option_, dir_;
     std::optional<HarmonicsIndex> index_;

@@ -1,5 +1,6 @@
 // Comparisons of names that ignore ASCII letter case, for constituent
-// symbols, station ids and station names.
+// symbols, station ids and station names; text of Latin-1 made UTF-8, and
+// names folded for a search that ignores case and accents.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +26,16 @@ inline bool has_control(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
+
+// ISO-8859-1 (Latin-1) text, the encoding of a harmonics file's strings,
+// as UTF-8: each byte is the code point of its value.
+std::string latin1_to_utf8(std::string_view text);
+
+// UTF-8 text folded for comparing names: letters of Latin-1 lower case and
+// without their accents (Mayagüez and MAYAGUEZ give mayaguez, ß gives ss,
+// Æ ae), combining accents (U+0300 to U+036F) left out, every other
+// character as it is.
+std::string folded_name(std::string_view text);
 
 // The text for a message: control characters written as \n, \t or \u00XX,
 // a backslash doubled, one line, and cut after `limit` bytes (at a whole

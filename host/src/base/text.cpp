@@ -67,6 +67,52 @@ std::size_t utf8_length(std::string_view text) {
 
 }  // namespace
 
+std::string latin1_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string folded_name(std::string_view text) {
+    // U+00C0 to U+00FF without accents, in lower case; × and ÷ stay.
+    static constexpr const char* latin1_letters[64] = {
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  "×", "o", "u", "u", "u", "u", "y", "th", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  "÷", "o", "u", "u", "u", "u", "y", "th", "y",
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8_length(text.substr(i));
+        if (n == 2) {
+            const unsigned code = (unsigned(static_cast<unsigned char>(text[i])) & 0x1Fu) << 6 |
+                                  (unsigned(static_cast<unsigned char>(text[i + 1])) & 0x3Fu);
+            if (code >= 0xC0 && code <= 0xFF)
+                out += latin1_letters[code - 0xC0];
+            else if (code < 0x300 || code > 0x36F)
+                out.append(text.substr(i, 2));
+            i += 2;
+        } else if (n <= 1) {
+            out += ascii_lower(text[i]);
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -325,6 +325,7 @@ void write_stations(Buffer& out, Format format, const std::vector<StationListing
             const HarmonicsStation& s = *l.station;
             j.begin_object();
             j.member("id", s.id);
+            j.member("key", HarmonicsIndex::key_of(s));
             j.member("name", s.name);
             j.member("kind", kind_name(s.kind));
             j.member("latitude", s.latitude);
@@ -343,8 +344,9 @@ void write_stations(Buffer& out, Format format, const std::vector<StationListing
                    "zone", "units", near ? "     km  " : "");
     for (const StationListing& l : list) {
         const HarmonicsStation& s = *l.station;
-        fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", printable(s.id), kind_name(s.kind),
-                       s.latitude, s.longitude, printable(s.zone), printable(short_unit(s.units)));
+        // The key that names the station: its id, or ID/sub.
+        fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", printable(HarmonicsIndex::key_of(s)),
+                       kind_name(s.kind), s.latitude, s.longitude, printable(s.zone), printable(short_unit(s.units)));
         if (near) fmt::format_to(to(out), "{:7.1f}  ", l.distance_km);
         put(out, printable(s.name));
         out.push_back('\n');

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -161,13 +162,16 @@ void probe_in_child(const std::string& name, const std::string& path) {
     throw HarmonicsError(fmt::format("harmonics file {}: not a valid harmonics file: {}", path, how));
 }
 
+// A string of the file (Latin-1) as UTF-8.
+std::string text_of(const char* latin1) { return latin1_to_utf8(latin1); }
+
 // The fields of a record that index the file's tables or other records,
 // and the position, within what the header allows: a changed byte inside
 // a record shows here when it does not end the reading.
 void check_record(const TIDE_RECORD& rec, const DB_HEADER_PUBLIC& header, NV_U_INT32 r, const std::string& path) {
     const auto fail = [&](const std::string& what) {
-        return HarmonicsError(
-            fmt::format("harmonics file {}: record {} (id '{}'): {}", path, r, printable(rec.station_id), what));
+        return HarmonicsError(fmt::format("harmonics file {}: record {} (id '{}'): {}", path, r,
+                                          printable(text_of(rec.station_id)), what));
     };
     const auto index_in = [&](const char* field, long long value, unsigned long long count) {
         if (value < 0 || static_cast<unsigned long long>(value) >= count)
@@ -196,7 +200,7 @@ StationKind kind_of(const TIDE_RECORD& rec) {
 }
 
 std::string datum_name(const TIDE_RECORD& rec) {
-    const std::string name = get_datum(rec.datum);
+    const std::string name = text_of(get_datum(rec.datum));
     return name == "Unknown" ? std::string() : name;
 }
 
@@ -225,7 +229,7 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
         const DB_HEADER_PUBLIC header = get_tide_db_header();
         HarmonicsFileInfo info{path, index.stations_.size(), {}, {}};
         for (NV_U_INT32 c = 0; c < header.constituents; ++c) {
-            info.constituent_names.emplace_back(get_constituent(NV_INT32(c)));
+            info.constituent_names.push_back(text_of(get_constituent(NV_INT32(c))));
             info.speeds.push_back(get_speed(NV_INT32(c)));
         }
         const std::size_t file = index.files_.size();
@@ -238,14 +242,14 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
             HarmonicsStation st;
             st.file = file;
             st.record = NV_INT32(r);
-            st.id = rec->station_id;
-            st.name = rec->header.name;
+            st.id = text_of(rec->station_id);
+            st.name = text_of(rec->header.name);
             st.kind = kind_of(*rec);
             st.latitude = rec->header.latitude;
             st.longitude = rec->header.longitude;
-            st.zone = get_tzfile(rec->header.tzfile);
+            st.zone = text_of(get_tzfile(rec->header.tzfile));
             if (!st.zone.empty() && st.zone.front() == ':') st.zone.erase(0, 1);
-            st.units = get_level_units(rec->level_units);
+            st.units = text_of(get_level_units(rec->level_units));
             st.datum = datum_name(*rec);
             if (rec->header.record_type == REFERENCE_STATION) {
                 st.datum_offset = rec->datum_offset;
@@ -268,9 +272,34 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
                                 "record {}, is not a reference record",
                                 path, st.record, printable(st.id), st.reference_record));
         }
+        index.link_twins(info.first_station);
         index.files_.push_back(std::move(info));
     }
     return index;
+}
+
+void HarmonicsIndex::link_twins(std::size_t first) {
+    std::unordered_map<std::string_view, std::size_t> reference_at;  // id: position of its reference record
+    for (std::size_t at = first; at < stations_.size(); ++at)
+        if (stations_[at].reference_record < 0) reference_at.emplace(stations_[at].id, at);
+    for (std::size_t at = first; at < stations_.size(); ++at) {
+        HarmonicsStation& sub = stations_[at];
+        if (sub.reference_record < 0) continue;
+        const auto ref = reference_at.find(sub.id);
+        if (ref == reference_at.end() || stations_[ref->second].twin_record >= 0) continue;
+        sub.twin_record = stations_[ref->second].record;
+        stations_[ref->second].twin_record = sub.record;
+    }
+}
+
+const HarmonicsStation* HarmonicsIndex::twin_of(const HarmonicsStation& station) const {
+    if (station.twin_record < 0) return nullptr;
+    const std::size_t at = files_[station.file].first_station + std::size_t(station.twin_record);
+    return at < stations_.size() && stations_[at].file == station.file ? &stations_[at] : nullptr;
+}
+
+std::string HarmonicsIndex::key_of(const HarmonicsStation& station) {
+    return station.is_sub_twin() ? station.id + std::string(sub_suffix) : station.id;
 }
 
 const HarmonicsStation* HarmonicsIndex::reference_of(const HarmonicsStation& station) const {
@@ -281,38 +310,83 @@ const HarmonicsStation* HarmonicsIndex::reference_of(const HarmonicsStation& sta
 
 std::vector<const HarmonicsStation*> HarmonicsIndex::search(std::string_view text) const {
     std::vector<const HarmonicsStation*> found;
+    const std::string part = folded_name(text);
     for (const HarmonicsStation& s : stations_)
-        if (equal_ignoring_case(s.id, text) || contains_ignoring_case(s.name, text)) found.push_back(&s);
+        if (equal_ignoring_case(s.id, text) || (s.is_sub_twin() && equal_ignoring_case(key_of(s), text)) ||
+            folded_name(s.name).find(part) != std::string::npos)
+            found.push_back(&s);
     return found;
 }
 
-std::vector<const HarmonicsStation*> HarmonicsIndex::find(std::string_view key) const {
+std::vector<const HarmonicsStation*> HarmonicsIndex::find(std::string_view key, const HarmonicsStation** twin) const {
     std::vector<const HarmonicsStation*> found;
+    if (twin) *twin = nullptr;
     if (key.empty()) return found;
+    // ID/sub: the offset record of an id that also names a reference record.
+    const std::size_t n = key.size(), m = sub_suffix.size();
+    if (n > m && equal_ignoring_case(key.substr(n - m), sub_suffix)) {
+        for (const HarmonicsStation& s : stations_)
+            if (s.is_sub_twin() && equal_ignoring_case(s.id, key.substr(0, n - m))) found.push_back(&s);
+        if (!found.empty()) return found;
+    }
+    // Where the matches are a reference record and its offset record of the
+    // same id (and no other), the key means the one with constants.
+    const auto reference_of_pair = [&] {
+        if (found.size() == 2 && found[0]->twin_record >= 0 && twin_of(*found[0]) == found[1]) {
+            const HarmonicsStation* ref = found[0]->is_sub_twin() ? found[1] : found[0];
+            if (twin) *twin = twin_of(*ref);
+            found = {ref};
+        }
+        return !found.empty();
+    };
     for (const HarmonicsStation& s : stations_)
         if (equal_ignoring_case(s.id, key)) found.push_back(&s);
-    // NOAA lists some stations twice under one id, with its constants and
-    // as an offset of itself ("(sub)"): the id means the one with constants.
-    if (found.size() > 1) {
-        std::vector<const HarmonicsStation*> reference;
-        for (const HarmonicsStation* s : found)
-            if (s->kind == StationKind::reference) reference.push_back(s);
-        if (reference.size() == 1) return reference;
-    }
-    if (!found.empty()) return found;
+    if (reference_of_pair()) return found;
     for (const HarmonicsStation& s : stations_)
         if (equal_ignoring_case(s.name, key)) found.push_back(&s);
     if (!found.empty()) return found;
-    for (const HarmonicsStation& s : stations_)
-        if (contains_ignoring_case(s.name, key)) found.push_back(&s);
+    const std::string folded = folded_name(key);
+    std::vector<std::string> names;
+    names.reserve(stations_.size());
+    for (const HarmonicsStation& s : stations_) names.push_back(folded_name(s.name));
+    for (std::size_t i = 0; i < stations_.size(); ++i)
+        if (names[i] == folded) found.push_back(&stations_[i]);
+    if (!found.empty()) return found;
+    for (std::size_t i = 0; i < stations_.size(); ++i)
+        if (names[i].find(folded) != std::string::npos) found.push_back(&stations_[i]);
+    reference_of_pair();
     return found;
 }
 
+std::optional<KindFilter> kind_filter(std::string_view name) {
+    static constexpr std::pair<std::string_view, KindFilter> names[] = {{"all", KindFilter::all},
+                                                                        {"tide", KindFilter::tide},
+                                                                        {"reference", KindFilter::reference},
+                                                                        {"offset", KindFilter::offset},
+                                                                        {"current", KindFilter::current}};
+    for (const auto& [n, f] : names)
+        if (n == name) return f;
+    return std::nullopt;
+}
+
+bool kind_fits(KindFilter filter, StationKind kind) {
+    switch (filter) {
+        case KindFilter::all: return true;
+        case KindFilter::tide: return kind != StationKind::current;
+        case KindFilter::reference: return kind == StationKind::reference;
+        case KindFilter::offset: return kind == StationKind::offset;
+        case KindFilter::current: return kind == StationKind::current;
+    }
+    return false;
+}
+
 std::vector<StationListing> list_stations(const HarmonicsIndex& index, std::string_view text, const double* near,
-                                          std::size_t limit) {
+                                          std::size_t limit, std::optional<KindFilter> kinds) {
+    const KindFilter filter = kinds.value_or(near ? KindFilter::tide : KindFilter::all);
     std::vector<StationListing> list;
     for (const HarmonicsStation* s : index.search(text))
-        list.push_back({s, near ? distance_km(near[0], near[1], s->latitude, s->longitude) : -1.0});
+        if (kind_fits(filter, s->kind))
+            list.push_back({s, near ? distance_km(near[0], near[1], s->latitude, s->longitude) : -1.0});
     if (near)
         std::stable_sort(list.begin(), list.end(), [](const StationListing& a, const StationListing& b) {
             return a.distance_km < b.distance_km;
