@@ -30,6 +30,7 @@ import re
 import sys
 import time
 import uuid
+import warnings
 from datetime import datetime, timezone
 
 import numpy as np
@@ -136,7 +137,11 @@ def chosen_stations(n):
     refs = [s for s in ebbon.stations() if s.kind == "reference"]
     if n > len(refs):
         sys.exit(f"dask_batch: --stations {n}: the harmonics files have {len(refs)} reference stations")
-    return [ebbon.Station.lookup(refs[i * len(refs) // n].id) for i in range(n)]
+    # The reference records are meant where an id also names an offset
+    # record, as lookup takes them: no warning about the other.
+    with warnings.catch_warnings():
+        warnings.filterwarnings("ignore", "'.*' also fits the offset station", UserWarning)
+        return [ebbon.Station.lookup(refs[i * len(refs) // n].id) for i in range(n)]
 
 
 def run_batch(client, stations, year, output):

@@ -53,6 +53,10 @@ CASES = [
     ("module day of an offset station", lambda st, f: ebbon.day(ebbon.Station.lookup("9447110"), date(2024, 5, 1)),
      ValueError, "is an offset station"),
     ("near off the globe", lambda st, f: ebbon.stations(near=(95, 0)), ValueError, "near"),
+    ("unknown kind", lambda st, f: ebbon.stations(kind="tides"), ValueError,
+     "kind 'tides': give reference, offset, current, tide or all"),
+    ("no offset record", lambda st, f: ebbon.Station.lookup("9447130/sub"), LookupError,
+     "no station of the harmonics files has that id or name"),
 ]
 
 
