@@ -446,6 +446,13 @@ TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
     }
     const Outcome near = run({"stations", "--near", "47.6,-122.3", "--limit", "5"});
     EXPECT_EQ(near.out.find("current"), std::string::npos) << near.out;
+    // A name beyond ASCII makes a station file that reads back (TOML is UTF-8).
+    write("mayaguez.toml", run({"station", "9759394"}).out);
+    const Outcome back = run({"day", "--station", "mayaguez.toml", "--date", "2025-01-01"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out.substr(0, back.out.find('\n')),
+              "Mayag\xc3\xbc"
+              "ez, Puerto Rico");
 }
 
 // Local time: a station's own zone by default, a 25-hour day when the
