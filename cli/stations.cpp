@@ -50,7 +50,8 @@ void setup_stations(CLI::App& app) {
     CLI::App* stations = app.add_subcommand("stations", "List the stations of the harmonics files.");
     stations->add_option("TEXT", o->text,
                          "part of the name (case and accents ignored), or the station id; default: every station");
-    stations->add_option("--near", o->near, "LAT,LON: nearest first, with the distance in km");
+    stations->add_option("--near", o->near,
+                         "LAT,LON: nearest first, with the distance in km; tide stations unless --kind says otherwise");
     stations->add_option("--limit", o->limit, "at most this many stations");
     stations
         ->add_option("--kind", o->kind,
