@@ -200,8 +200,8 @@ TEST_F(InstalledFile, HoldsNoaasStationsOfEachKind) {
     EXPECT_EQ(count[StationKind::reference], 1080);
     EXPECT_EQ(count[StationKind::offset], 2490);
     EXPECT_EQ(count[StationKind::current], 1837);
-    // 410 ids name a station twice, with its constants and as an offset of
-    // itself: the id finds the one with constants.
+    // 410 ids name a station twice, with its constants and as an offset
+    // record of another station: the id finds the one with constants.
     const auto port_allen = index.find("1611347");
     ASSERT_EQ(port_allen.size(), 1u);
     EXPECT_EQ(port_allen.front()->kind, StationKind::reference);
