@@ -14,8 +14,8 @@
 //     another zone needs it for the sun events that no module day reports
 //     (a module day gives the later of two crossings of one kind).
 //   - day_tide_arguments: the day's astronomical arguments, the nodal
-//     factors and corrections of the 60 constituents and their phase
-//     arguments, as the export computes them for its synthesis.
+//     factors and corrections of the 60 constituents, their phase
+//     arguments and speeds, as the export computes them for its synthesis.
 //
 // Bits
 //   Each routine runs the module's own code on its own stack, so its
@@ -85,6 +85,9 @@ struct tide_arguments {
     //   amplitude * node_f * cos(speed * t + phase_arg - phase_lag)
     // with the angle in degrees.
     double phase_arg[EBBON_CONSTITUENTS];
+    // The constituent's angular speed, degrees per hour: the module's
+    // constant, the same every day.
+    double speed[EBBON_CONSTITUENTS];
 };
 
 // day_tide_arguments - the tide arguments of a local day (UTC+9).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/constituents.hpp"
 #include "ebbon_host/conversion.hpp"
+#include "ebbon_host/extremes.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/text.hpp"
@@ -404,4 +406,51 @@ TEST_F(InstalledFile, HighAndLowWatersAgreeWithAnotherPredictors) {
                     m.events, m.worst_minutes, m.worst_feet, report.c_str());
         EXPECT_GE(m.within_2_minutes * 20, m.events * 19) << file;  // 95 %
     }
+}
+
+// A year of UTC days at three stations with long stands.  The curve steps
+// where the module's days meet (15:00 UTC), and float rounding makes runs
+// of equal heights; neither may make extremes: the extremes at 14:59 and
+// 15:00, counted over the three stations, are no more than at any other
+// two adjacent minutes of the day, and no high and low lie closer than 10
+// minutes with heights less than a thousandth of the day's range apart.
+// The heights only narrow where the rate is looked at: looking at it
+// every minute finds the same extremes.
+TEST_F(InstalledFile, ExtremesAreTurningPointsOfTheCurveNotOfItsSeams) {
+    const HarmonicsIndex index = HarmonicsIndex::load({path_});
+    const std::int64_t from = std::int64_t(days_from_civil({2025, 1, 1})) * 1440;
+    const std::int64_t to = std::int64_t(days_from_civil({2026, 1, 1})) * 1440;
+    const long n = long(to - from);
+    std::array<int, 1440> at_minute{};
+    for (const char* id : {"8729840", "8771450", "1612340"}) {
+        const auto found = index.find(id);
+        ASSERT_EQ(found.size(), 1u) << id;
+        Forecast forecast(convert_station(index, *found.front()), Zone::parse("UTC"));
+        const std::vector<TideEvent> events = forecast.extremes(from, to);
+        const std::vector<float> heights = forecast.curve(from, n);
+        for (const TideEvent& e : events) ++at_minute[std::size_t(e.minute % 1440)];
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            const TideEvent &a = events[i - 1], &b = events[i];
+            EXPECT_NE(a.kind, b.kind) << id << " at minute " << b.minute;
+            if (b.minute - a.minute >= 10) continue;
+            const auto day = heights.begin() + a.minute / 1440 * 1440;
+            const auto [low, high] = std::minmax_element(day, day + 1440);
+            EXPECT_GE(std::fabs(double(a.height) - b.height), 1e-3 * (double(*high) - *low))
+                << id << ": " << a.height << " at minute " << a.minute << ", " << b.height << " at " << b.minute;
+        }
+        const RateOfChange rate = [&](double m) { return forecast.rate(double(from - 1440) + m); };
+        const std::vector<float> flat(std::size_t(n + 2880), 0.0f);
+        const std::vector<Extreme> everywhere = find_extremes(flat, 1440, std::size_t(1440 + n), rate);
+        EXPECT_EQ(everywhere.size(), events.size()) << id;
+        for (std::size_t i = 0; i < std::min(events.size(), everywhere.size()); ++i) {
+            EXPECT_EQ(long(everywhere[i].index) - 1440, events[i].minute) << id;
+            EXPECT_EQ(everywhere[i].kind, events[i].kind) << id << " at minute " << events[i].minute;
+        }
+    }
+    const int seam = at_minute[899] + at_minute[900];
+    int elsewhere = 0;
+    for (int m = 0; m + 1 < 1440; ++m)
+        if (m < 898 || m > 900) elsewhere = std::max(elsewhere, at_minute[m] + at_minute[m + 1]);
+    std::printf("extremes at 14:59-15:00 UTC: %d; at most %d at any other two minutes\n", seam, elsewhere);
+    EXPECT_LE(seam, elsewhere);
 }

@@ -17,6 +17,7 @@ CASES = [
     ("9447110", "2024-11-03", None, 1500),           # offset station, one correction
     ("9447029", "2024-03-10", None, 1380),           # offset station, interpolated
     ("9447130", "2024-06-21", "+09:00", 1440),       # the module's own day
+    ("8729840", "2025-06-18", None, 1440),           # a flat high water across the module days' seam
     (APRA, "2024-01-15", "Asia/Kathmandu", 1440),    # a station file, at +05:45
     ("9447130", "1901-01-01", "+14:00", 1440),       # the first local day, begun in 1900 UTC
     ("9447130", "2099-12-31", "-12:00", 1440),       # the last, ended in 2100 UTC

@@ -41,6 +41,7 @@ void day_tide_arguments(const ebbon_date *date, double longitude_deg, tide_argum
         arguments->node_f[i] = day.node_f[i];
         arguments->node_u[i] = day.node_u[i];
         arguments->phase_arg[i] = day.phase_arg[i];
+        arguments->speed[i] = eb::speed[i];
     }
 }
 

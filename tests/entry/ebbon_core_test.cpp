@@ -237,8 +237,8 @@ TEST(day_tide_arguments, first_of_january_2000) {
 // The phase arguments are the textbook equilibrium arguments V0 in s, h and
 // p at 00:00 UTC, plus u, plus species times the east longitude, minus
 // nine hours of the constituent's speed (00:00 UTC+9 is 15:00 UTC the day
-// before), on several days and at several longitudes; and a malformed date
-// is counted as the export counts it.
+// before), on several days and at several longitudes; the speeds are the
+// textbook speeds; and a malformed date is counted as the export counts it.
 TEST(day_tide_arguments, phase_arguments_are_the_equilibrium_arguments) {
     const struct {
         int index;
@@ -264,6 +264,7 @@ TEST(day_tide_arguments, phase_arguments_are_the_equilibrium_arguments) {
                 EXPECT_NEAR(angle_difference(a.phase_arg[r.index], want), 0.0, 1e-6)
                     << r.symbol << " " << date.year << "-" << date.month << "-" << date.day << " at " << longitude
                     << ": got " << a.phase_arg[r.index] << " want " << want;
+                EXPECT_NEAR(a.speed[r.index], r.speed, 1e-7) << r.symbol << ": got " << a.speed[r.index];
             }
         }
     }

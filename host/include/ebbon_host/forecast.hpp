@@ -70,8 +70,10 @@ SunAllDay sun_all_day(double latitude, CivilDate date);
 
 // Predicts days at one station.  Each local minute is one instant, and its
 // height is the module's height for that instant, from the module day
-// (UTC+9) that holds it.  The high and low waters of a day are found with
-// the day before and the day after in view.  The sun events are the
+// (UTC+9) that holds it.  The high and low waters are the turning points of
+// the curve (where rate() changes sign), each at its nearest minute with
+// that minute's height (find_extremes); those of a day are found with the
+// day before and the day after in view.  The sun events are the
 // module's of the module days that overlap the local day; one that no
 // module day reports (the earlier of two in one module day) is found by
 // the module's own sun search over the local day.  Consecutive days share
@@ -102,21 +104,43 @@ public:
     // from `from`.
     std::vector<TideEvent> extremes(std::int64_t from, std::int64_t to);
 
+    // The rate of change of the curve that the heights are rounded from,
+    // height units per hour, in double precision, at a UTC instant
+    // (minutes since 1970, fractions allowed): the derivative of the
+    // module's sum over the constituents, with the node factors and
+    // arguments of the module day (UTC+9) that holds the instant,
+    //   -sum amplitude * node_f * speed * k * sin(k * (speed * t + phase_arg - phase_lag))
+    // (t hours after 00:00 UTC+9 of that day, k the module's degree,
+    // 3.141592654 / 180).  An offset station with one
+    // correction for high and low water has its reference's rate that much
+    // earlier, times the factor; one with two corrections has none (NaN).
+    double rate(double utc_minute);
+
 private:
     struct Raw {
         std::array<float, EBBON_MINUTES> heights;
         float sunrise, sunset;
     };
     const Raw& raw(long module_day);  // days since 1970 of the module's dates
+    // The terms of rate() on a module day: those of nonzero amplitude.
+    struct Terms {
+        int count = 0;
+        std::array<double, EBBON_CONSTITUENTS> scale;  // amplitude * node_f * speed * k
+        std::array<double, EBBON_CONSTITUENTS> speed;  // degrees per hour
+        std::array<double, EBBON_CONSTITUENTS> phase;  // phase_arg - phase_lag, degrees
+    };
+    const Terms& terms(long module_day);
     // The high and low waters of the n minutes that follow the first day of
-    // `window` (a reference station's curve, a day either side).
-    static std::vector<TideEvent> extremes_in(const std::vector<float>& window, long n);
+    // `window` (a reference station's curve, a day either side), whose
+    // first minute is UTC minute `start`.
+    std::vector<TideEvent> extremes_in(const std::vector<float>& window, std::int64_t start, long n);
     std::vector<SunEvent> sun_events(CivilDate date, const LocalDaySpan& span);
 
     Station station_;
     Zone zone_;
     std::unique_ptr<Forecast> reference_;
-    std::map<long, Raw> cache_;  // the latest few module days
+    std::map<long, Raw> cache_;    // the latest few module days
+    std::map<long, Terms> terms_;  // the same for rate()
 };
 
 }  // namespace ebbon_host

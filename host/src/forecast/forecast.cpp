@@ -12,6 +12,10 @@ namespace {
 // precision) as whole seconds, as printed.
 std::int64_t event_seconds(float minutes) { return std::lround(double(minutes) * 60.0); }
 
+// Degrees to radians as the module turns its angles (3.141592654 / 180), so
+// that rate() takes the sine of the very angles of the module's cosines.
+constexpr double degrees = 3.141592654 / 180;
+
 }  // namespace
 
 std::optional<SunEvent> Day::first(SunKind kind) const {
@@ -58,6 +62,42 @@ const Forecast::Raw& Forecast::raw(long module_day) {
     return found->second;
 }
 
+const Forecast::Terms& Forecast::terms(long module_day) {
+    auto found = terms_.find(module_day);
+    if (found == terms_.end()) {
+        while (terms_.size() >= 8) terms_.erase(terms_.begin());
+        const CivilDate date = civil_from_days(module_day);
+        const ebbon_date d{date.year, date.month, date.day};
+        ebbon_core::tide_arguments a;
+        ebbon_core::day_tide_arguments(&d, station_.longitude(), &a);
+        Terms& t = terms_[module_day];
+        for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+            if (station_.amplitude[i] == 0.0f) continue;
+            t.scale[t.count] = double(station_.amplitude[i]) * a.node_f[i] * a.speed[i] * degrees;
+            t.speed[t.count] = a.speed[i];
+            t.phase[t.count] = a.phase_arg[i] - double(station_.phase_lag[i]);
+            ++t.count;
+        }
+        found = terms_.find(module_day);
+    }
+    return found->second;
+}
+
+double Forecast::rate(double utc_minute) {
+    if (reference_) {
+        const OffsetCorrections& k = station_.offsets;
+        if (!k.uniform()) return std::nan("");
+        return reference_->rate(utc_minute - k.high.minutes) * double(k.high.factor);
+    }
+    const double zone_minute = utc_minute + EBBON_ZONE_MINUTES;
+    const double day = std::floor(zone_minute / EBBON_MINUTES);
+    const double hours = (zone_minute - day * EBBON_MINUTES) / 60;
+    const Terms& t = terms(long(day));
+    double sum = 0;
+    for (int i = 0; i < t.count; ++i) sum -= t.scale[i] * std::sin((t.speed[i] * hours + t.phase[i]) * degrees);
+    return sum;
+}
+
 std::vector<float> Forecast::curve(std::int64_t from, long count) {
     std::vector<float> out(static_cast<std::size_t>(count));
     if (!reference_) {
@@ -101,9 +141,10 @@ std::vector<float> Forecast::curve(std::int64_t from, long count) {
     return out;
 }
 
-std::vector<TideEvent> Forecast::extremes_in(const std::vector<float>& window, long n) {
+std::vector<TideEvent> Forecast::extremes_in(const std::vector<float>& window, std::int64_t start, long n) {
     std::vector<TideEvent> out;
-    for (const Extreme& e : find_extremes(window, EBBON_MINUTES, std::size_t(EBBON_MINUTES + n)))
+    const RateOfChange at = [&](double position) { return rate(double(start) + position); };
+    for (const Extreme& e : find_extremes(window, EBBON_MINUTES, std::size_t(EBBON_MINUTES + n), at))
         out.push_back({static_cast<int>(long(e.index) - EBBON_MINUTES), e.kind, e.height});
     return out;
 }
@@ -112,7 +153,7 @@ std::vector<TideEvent> Forecast::extremes(std::int64_t from, std::int64_t to) {
     std::vector<TideEvent> out;
     if (!reference_) {
         const long n = long(to - from);
-        return extremes_in(curve(from - EBBON_MINUTES, n + 2 * EBBON_MINUTES), n);
+        return extremes_in(curve(from - EBBON_MINUTES, n + 2 * EBBON_MINUTES), from - EBBON_MINUTES, n);
     }
     const OffsetCorrections& k = station_.offsets;
     for (const TideEvent& e : reference_->extremes(from - EBBON_MINUTES, to + EBBON_MINUTES)) {
@@ -180,7 +221,7 @@ Day Forecast::day(CivilDate date) {
         // the high and low waters.
         const std::vector<float> window = curve(d.span.start - EBBON_MINUTES, d.span.minutes + 2 * EBBON_MINUTES);
         d.heights.assign(window.begin() + EBBON_MINUTES, window.begin() + EBBON_MINUTES + d.span.minutes);
-        d.extremes = extremes_in(window, d.span.minutes);
+        d.extremes = extremes_in(window, d.span.start - EBBON_MINUTES, d.span.minutes);
     }
     d.sun = sun_events(date, d.span);
     if (d.sun.empty()) d.sun_all_day = sun_all_day(station_.latitude(), date);
