@@ -13,7 +13,8 @@ release=$(sed -n 's/.*tide_database_release = "\([^"]*\)".*/\1/p' "$header")
 [ -n "$release" ] || { echo "install-tide-database.sh: no release pinned in $header" >&2; exit 1; }
 if [ $# -gt 0 ]; then
   dir=$1
-elif [ -n "${XDG_DATA_HOME:-}" ]; then
+elif [[ "${XDG_DATA_HOME:-}" == /* ]]; then
+  # (a relative XDG_DATA_HOME is ignored, as the host ignores it)
   dir=$XDG_DATA_HOME/ebbon/tide-database
 else
   dir=${HOME:?neither XDG_DATA_HOME nor HOME is set}/.local/share/ebbon/tide-database
