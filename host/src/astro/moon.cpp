@@ -76,31 +76,49 @@ Vector moon_gcrs(const JulianDate& tt) {
 }
 
 // The Sun's geocentric apparent position, GCRS axes, au: its direction
-// displaced by the aberration of the Earth's barycentric velocity.
-Vector sun_gcrs(const JulianDate& tt) {
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(tt.day, tt.fraction, pvh, pvb);
-    const Vector p = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
-    const double r = norm(p);
-    double u[3] = {p[0] / r, p[1] / r, p[2] / r};
-    double v[3];
-    for (int i = 0; i < 3; ++i) v[i] = pvb[1][i] * ERFA_AULT / ERFA_DAYSEC;
-    const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
-    double apparent[3];
-    eraAb(u, v, r, bm1, apparent);
-    return {apparent[0] * r, apparent[1] * r, apparent[2] * r};
-}
+// displaced by the aberration of the Earth's barycentric velocity.  ERFA's
+// Earth is costly (some 40 us), so a search keeps the last one and moves
+// it along the Sun's geocentric velocity for instants within an hour of it
+// (off by under 0.02 arcseconds, the aberration's own drift included).
+class SunTrack {
+public:
+    Vector at(double utc_seconds, const JulianDate& tt) {
+        if (!(std::fabs(utc_seconds - t_) <= 3600.0)) {
+            double pvh[2][3], pvb[2][3];
+            eraEpv00(tt.day, tt.fraction, pvh, pvb);
+            const Vector g = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
+            const double r = norm(g);
+            double u[3] = {g[0] / r, g[1] / r, g[2] / r};
+            double v[3];
+            for (int i = 0; i < 3; ++i) v[i] = pvb[1][i] * ERFA_AULT / ERFA_DAYSEC;
+            const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+            double apparent[3];
+            eraAb(u, v, r, bm1, apparent);
+            for (int i = 0; i < 3; ++i) {
+                p_[i] = apparent[i] * r;
+                v_[i] = -pvh[1][i] / ERFA_DAYSEC;
+            }
+            t_ = utc_seconds;
+        }
+        const double dt = utc_seconds - t_;
+        return {p_[0] + v_[0] * dt, p_[1] + v_[1] * dt, p_[2] + v_[2] * dt};
+    }
+
+private:
+    double t_ = NAN;
+    Vector p_{}, v_{};  // au, au per second
+};
 
 // The Moon and the Sun on the ecliptic of date.
 struct Pair {
     Vector moon, sun;
 };
 
-Pair ecliptic_pair(double utc_seconds) {
+Pair ecliptic_pair(double utc_seconds, SunTrack& sun) {
     const JulianDate tt = julian(utc_seconds, tt_minus_utc(utc_seconds));
     double rm[3][3];
     eraEcm06(tt.day, tt.fraction, rm);
-    Vector m = moon_gcrs(tt), s = sun_gcrs(tt);
+    Vector m = moon_gcrs(tt), s = sun.at(utc_seconds, tt);
     double mo[3], so[3];
     eraRxp(rm, m.data(), mo);
     eraRxp(rm, s.data(), so);
@@ -108,8 +126,8 @@ Pair ecliptic_pair(double utc_seconds) {
 }
 
 // Apparent ecliptic longitude of the Moon minus the Sun's, degrees.
-double elongation(double utc_seconds) {
-    const Pair p = ecliptic_pair(utc_seconds);
+double elongation(double utc_seconds, SunTrack& sun) {
+    const Pair p = ecliptic_pair(utc_seconds, sun);
     return (std::atan2(p.moon[1], p.moon[0]) - std::atan2(p.sun[1], p.sun[0])) / degree;
 }
 
@@ -136,15 +154,25 @@ double find_root(F f, double a, double b, double fa, double fb) {
     return 0.5 * (a + b);
 }
 
+constexpr double synodic_month = 29.530589 * day_seconds;
+
 // The instant near `guess` (within a day and a half) when the elongation
-// is target degrees.
+// is target degrees: secant steps from the guess at the mean rate, or, if
+// they stray from the day and a half or do not settle, the bracketed search.
 double phase_instant(double target, double guess) {
-    auto f = [target](double t) { return wrap180(elongation(t) - target); };
+    SunTrack sun;
+    auto f = [target, &sun](double t) { return wrap180(elongation(t, sun) - target); };
     const double a = guess - 1.5 * day_seconds, b = guess + 1.5 * day_seconds;
+    double t0 = guess, f0 = f(t0);
+    double t1 = t0 - f0 / 360.0 * synodic_month;
+    for (int i = 0; i < 10 && t1 > a && t1 < b; ++i) {
+        const double f1 = f(t1);
+        if (std::fabs(t1 - t0) < 1e-3 || f1 == 0.0) return t1;
+        const double t2 = f1 == f0 ? t1 : t1 - f1 * (t1 - t0) / (f1 - f0);
+        t0 = t1, f0 = f1, t1 = t2;
+    }
     return find_root(f, a, b, f(a), f(b));
 }
-
-constexpr double synodic_month = 29.530589 * day_seconds;
 
 MoonKind quarter_kind(long k) {
     static constexpr MoonKind kinds[4] = {MoonKind::new_moon, MoonKind::first_quarter, MoonKind::full_moon,
@@ -162,7 +190,7 @@ public:
         const double mid = 0.5 * (from + to);
         const JulianDate tt_mid = julian(mid, tt_minus_utc(mid));
         double rnpb[3][3];
-        eraPnm06a(tt_mid.day, tt_mid.fraction, rnpb);
+        eraPnm00b(tt_mid.day, tt_mid.fraction, rnpb);
         const JulianDate ut_mid = julian(mid);
         eo_ = eraEra00(ut_mid.day, ut_mid.fraction) -
               eraGst06(ut_mid.day, ut_mid.fraction, tt_mid.day, tt_mid.fraction, rnpb);
@@ -293,7 +321,8 @@ std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to) {
     std::vector<MoonEvent> out;
     if (to <= from) return out;
     const double start = double(from);
-    double e = elongation(start);
+    SunTrack sun;
+    double e = elongation(start, sun);
     e -= 360.0 * std::floor(e / 360.0);
     // The next quarter after `from`, and a guess at its instant.
     long k = long(std::floor(e / 90.0)) + 1;
@@ -309,7 +338,8 @@ std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to) {
 }
 
 MoonState moon_state(double utc_seconds) {
-    const Pair p = ecliptic_pair(utc_seconds);
+    SunTrack sun;
+    const Pair p = ecliptic_pair(utc_seconds, sun);
     double e = (std::atan2(p.moon[1], p.moon[0]) - std::atan2(p.sun[1], p.sun[0])) / degree;
     e -= 360.0 * std::floor(e / 360.0);
     // The phase angle at the Moon, Sun-Moon-Earth, from the elongation in
