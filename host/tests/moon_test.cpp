@@ -135,6 +135,40 @@ TEST(Moon, HighLatitudeDaysAgreeWithAnotherEphemeris) {
     }
 }
 
+// Ten days at 65 N and 69 N (15 E), each with a Moon that grazes the
+// horizon between two of the search's samples (up for 11 minutes on
+// 2024-08-17 at 65 N, down for 10 minutes on 2025-04-01 at 69 N): the
+// search's events are the sign changes of the limb's altitude computed
+// afresh every minute, and at each the fresh altitude is zero within 0.1".
+TEST(Moon, RiseAndSetAreTheZerosOfTheAltitude) {
+    const struct {
+        double latitude;
+        const char* first;
+    } cases[] = {{65.0, "2024-08-13T00:00:00Z"}, {69.0, "2025-03-28T00:00:00Z"}};
+    for (const auto& [latitude, first] : cases) {
+        const std::int64_t from = utc_seconds(first), to = from + 10 * 86400;
+        const auto got = moon_rise_set(latitude, 15.0, from, to);
+        std::vector<MoonEvent> want;
+        double before = moon_limb_altitude(latitude, 15.0, double(from));
+        for (std::int64_t t = from + 60; t <= to; t += 60) {
+            const double now = moon_limb_altitude(latitude, 15.0, double(t));
+            if ((before < 0) != (now < 0)) want.push_back({t, before < 0 ? MoonKind::moonrise : MoonKind::moonset, 0});
+            before = now;
+        }
+        ASSERT_EQ(got.size(), want.size()) << first;
+        double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, want[i].kind) << iso(got[i].seconds);
+            EXPECT_TRUE(got[i].seconds > double(want[i].at - 60) && got[i].seconds <= double(want[i].at))
+                << "got " << iso(got[i].seconds) << ", sign change by " << iso(double(want[i].at));
+            const double altitude = moon_limb_altitude(latitude, 15.0, got[i].seconds);
+            EXPECT_LE(std::fabs(altitude), 0.1 / 3600) << iso(got[i].seconds) << ": " << altitude * 3600 << "\"";
+            worst = std::max(worst, std::fabs(altitude) * 3600);
+        }
+        std::printf("%s: %zu events, altitude at them within %.4f\"\n", first, got.size(), worst);
+    }
+}
+
 // Between the phases: the lit fraction and the name at instants near a
 // full moon (2025-01-13T22:27Z) and a new moon (2025-01-29T12:36Z).
 TEST(Moon, StateBetweenThePhases) {

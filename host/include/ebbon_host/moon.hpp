@@ -77,6 +77,11 @@ MoonState moon_state(double utc_seconds);
 // refraction at the horizon.  The span is searched a day at a time.
 std::vector<MoonEvent> moon_rise_set(double latitude, double longitude, std::int64_t from, std::int64_t to);
 
+// The altitude of the Moon's upper limb above that refracted horizon at an
+// instant, degrees (negative below): what moonrise and moonset are the
+// zeros of, computed afresh (the searches interpolate across each day).
+double moon_limb_altitude(double latitude, double longitude, double utc_seconds);
+
 // Those of a local day, and without any, whether the moon is up or down
 // through it.
 MoonDay moon_day(double latitude, double longitude, const LocalDaySpan& day);

@@ -180,13 +180,42 @@ MoonKind quarter_kind(long k) {
     return kinds[((k % 4) + 4) % 4];
 }
 
+// A position on the WGS84 ellipsoid at sea level, and the altitude of the
+// Moon's upper limb seen from it.
+class Observer {
+public:
+    Observer(double latitude, double longitude) {
+        const double phi = latitude * degree, lambda = longitude * degree;
+        double xyz[3];
+        eraGd2gc(ERFA_WGS84, lambda, phi, 0.0, xyz);
+        for (int i = 0; i < 3; ++i) place_[i] = xyz[i] / ERFA_DAU;
+        zenith_ = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+    }
+
+    // The altitude of the upper limb above the refracted horizon (-34'),
+    // radians, from the Moon's geocentric apparent position on the true
+    // equator and equinox of date (au) and the Greenwich apparent sidereal
+    // time (radians).
+    double limb(const Vector& p, double gast) const {
+        const double c = std::cos(gast), s = std::sin(gast);
+        const Vector topo = {c * p[0] + s * p[1] - place_[0], -s * p[0] + c * p[1] - place_[1], p[2] - place_[2]};
+        const double d = norm(topo);
+        return std::asin(dot(topo, zenith_) / d) + std::asin(moon_radius_au / d) + refraction;
+    }
+
+private:
+    Vector place_;   // terrestrial, au
+    Vector zenith_;  // terrestrial unit vector
+};
+
 // The search context of one stretch of up to about a day at a position:
 // the Moon's apparent geocentric position on the true equator and equinox
-// of date at five instants across it (interpolated between them), the
-// equation of the origins, and the observer's place and zenith.
+// of date at five instants across it (interpolated between them), and the
+// equation of the origins.
 class RiseSetSearch {
 public:
-    RiseSetSearch(double latitude, double longitude, double from, double to) : from_(from), step_((to - from) / 4) {
+    RiseSetSearch(double latitude, double longitude, double from, double to)
+        : observer_(latitude, longitude), from_(from), step_((to - from) / 4) {
         const double mid = 0.5 * (from + to);
         const JulianDate tt_mid = julian(mid, tt_minus_utc(mid));
         double rnpb[3][3];
@@ -199,15 +228,10 @@ public:
             Vector m = moon_gcrs(julian(t, tt_minus_utc(t)));
             eraRxp(rnpb, m.data(), node_[i].data());
         }
-        const double phi = latitude * degree, lambda = longitude * degree;
-        double xyz[3];
-        eraGd2gc(ERFA_WGS84, lambda, phi, 0.0, xyz);
-        for (int i = 0; i < 3; ++i) place_[i] = xyz[i] / ERFA_DAU;
-        zenith_ = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
     }
 
-    // The altitude of the Moon's upper limb above the refracted horizon
-    // (-34'), radians.
+    // The altitude of the Moon's upper limb above the refracted horizon,
+    // radians.
     double limb(double t) const {
         const double x = (t - from_) / step_;  // 0 .. 4 at the nodes
         Vector p = {0, 0, 0};
@@ -218,19 +242,14 @@ public:
             for (int k = 0; k < 3; ++k) p[k] += w * node_[i][k];
         }
         const JulianDate ut = julian(t);
-        const double gast = eraEra00(ut.day, ut.fraction) - eo_;
-        const double c = std::cos(gast), s = std::sin(gast);
-        const Vector topo = {c * p[0] + s * p[1] - place_[0], -s * p[0] + c * p[1] - place_[1], p[2] - place_[2]};
-        const double d = norm(topo);
-        return std::asin(dot(topo, zenith_) / d) + std::asin(moon_radius_au / d) + refraction;
+        return observer_.limb(p, eraEra00(ut.day, ut.fraction) - eo_);
     }
 
 private:
+    Observer observer_;
     double from_, step_;
     double eo_;  // Earth rotation angle minus Greenwich apparent sidereal time, radians
     std::array<Vector, 5> node_;
-    Vector place_;   // terrestrial, au
-    Vector zenith_;  // terrestrial unit vector
 };
 
 // The crossings of the horizon in [from, to), searched with a context over
@@ -369,6 +388,16 @@ std::vector<MoonEvent> moon_rise_set(double latitude, double longitude, std::int
         rise_set_in(latitude, longitude, double(t), double(end), out, nullptr);
     }
     return out;
+}
+
+double moon_limb_altitude(double latitude, double longitude, double utc_seconds) {
+    const JulianDate tt = julian(utc_seconds, tt_minus_utc(utc_seconds)), ut = julian(utc_seconds);
+    double rnpb[3][3];
+    eraPnm00b(tt.day, tt.fraction, rnpb);
+    Vector m = moon_gcrs(tt), p;
+    eraRxp(rnpb, m.data(), p.data());
+    const double gast = eraGst06(ut.day, ut.fraction, tt.day, tt.fraction, rnpb);
+    return Observer(latitude, longitude).limb(p, gast) / degree;
 }
 
 MoonDay moon_day(double latitude, double longitude, const LocalDaySpan& day) {
