@@ -18,6 +18,10 @@ if [ "${1:-}" = --host ]; then
   shift
   target=ebbon_host_bench program=host/ebbon_host_bench
   runs=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+elif [ "${1:-}" = --moon ]; then
+  shift
+  target=ebbon_moon_bench program=host/ebbon_moon_bench
+  runs=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 fi
 cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$b" -j "$(nproc)" --target "$target" >/dev/null

@@ -27,7 +27,7 @@ from . import _ebbon
 from ._ebbon import Station, __version__
 
 __all__ = ["Station", "StationInfo", "Event", "ModuleDay", "stations", "predict", "predict_series",
-           "extremes", "sun_events", "day", "__version__"]
+           "extremes", "sun_events", "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
 _MINUTE_US = 60_000_000
@@ -48,10 +48,11 @@ class StationInfo(NamedTuple):
 
 
 class Event(NamedTuple):
-    """A high or low water (with its height) or a sunrise or sunset."""
+    """A high or low water (with its height), a sunrise or sunset, or a phase
+    of the moon."""
     instant: datetime         # aware, in the display zone
-    kind: str                 # "high", "low", "sunrise", "sunset"
-    height: Optional[np.float32]  # station units, the module's float; None for sun events
+    kind: str                 # "high", "low", "sunrise", "sunset", "new", "first_quarter", "full", "last_quarter"
+    height: Optional[np.float32]  # station units, the module's float; None for sun and moon events
 
 
 class ModuleDay(NamedTuple):
@@ -193,6 +194,19 @@ def sun_events(station, start, end, zone=None):
     a, b = _span(start, end, zone)
     tz = _tzinfo(zone)
     found = _ebbon.sun_events(station, zone, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
+    return [Event(_local(second, tz), kind, None) for second, kind in found]
+
+
+def moon_phases(start, end, zone="UTC"):
+    """The new moons, first quarters, full moons and last quarters in
+    [start, end), whole seconds (the second that holds the instant), in
+    time order: a list of Event of kind "new", "first_quarter", "full" or
+    "last_quarter", instants in the display zone (a ``date`` is its local
+    midnight)."""
+    _ebbon.check_zone(zone)
+    a, b = _span(start, end, zone)
+    tz = _tzinfo(zone)
+    found = _ebbon.moon_phases(_ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
     return [Event(_local(second, tz), kind, None) for second, kind in found]
 
 

@@ -27,6 +27,7 @@
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/lookup.hpp"
+#include "ebbon_host/moon.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/text.hpp"
 #include "ebbon_host/zone.hpp"
@@ -257,6 +258,14 @@ CivilDate checked_date(int year, int month, int day, bool or_day_after = false) 
     return d;
 }
 
+// The moon's principal phases in the UTC seconds [from, to): (second, kind).
+std::vector<std::pair<std::int64_t, std::string>> moon_phase_events(std::int64_t from, std::int64_t to) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    py::gil_scoped_release released;
+    for (const MoonEvent& e : ebbon_host::moon_phases(from, to)) out.emplace_back(e.at, moon_kind_text(e.kind));
+    return out;
+}
+
 // One call of the module: the day's 1440 heights and the sunrise and
 // sunset it writes.
 std::tuple<py::array_t<float>, float, float> module_day(const PyStation& s, int year, int month, int day) {
@@ -392,6 +401,7 @@ PYBIND11_MODULE(_ebbon, m) {
           py::arg("step"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
     m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
+    m.def("moon_phases", &moon_phase_events, py::arg("from_second"), py::arg("to_second"));
     m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def(

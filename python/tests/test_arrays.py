@@ -90,3 +90,21 @@ def test_a_pickled_station_is_the_same_station(seattle):
     assert copy.phase_lags.tobytes() == seattle.phase_lags.tobytes()
     apra = ebbon.Station.from_file(str(TOP / "examples" / "apra-harbor.toml"))
     assert pickle.loads(pickle.dumps(apra)).amplitudes.tobytes() == apra.amplitudes.tobytes()
+
+
+def test_moon_phases_of_a_month():
+    # January 2025 in Seattle's zone, against the other ephemeris's instants
+    # (host/tests/data/moon-phases-2024-2025.txt) within 20 s.
+    want = {"first_quarter": datetime(2025, 1, 6, 23, 56, 14, tzinfo=UTC),
+            "full": datetime(2025, 1, 13, 22, 26, 51, tzinfo=UTC),
+            "last_quarter": datetime(2025, 1, 21, 20, 30, 45, tzinfo=UTC),
+            "new": datetime(2025, 1, 29, 12, 35, 54, tzinfo=UTC)}
+    got = ebbon.moon_phases(date(2025, 1, 1), date(2025, 2, 1), zone="America/Los_Angeles")
+    assert [e.kind for e in got] == list(want)
+    for e in got:
+        assert e.instant.tzinfo == SEATTLE and e.instant.microsecond == 0 and e.height is None
+        assert abs((e.instant - want[e.kind]).total_seconds()) <= 20, (e.instant.isoformat(), want[e.kind].isoformat())
+    assert got[1].instant.strftime("%H:%M %Z") == "14:27 PST"
+    # UTC by default; the end is not in the span.
+    assert ebbon.moon_phases(datetime(2025, 1, 13, tzinfo=UTC), got[1].instant) == []
+    assert [e.kind for e in ebbon.moon_phases(date(2025, 1, 13), date(2025, 1, 14))] == ["full"]
