@@ -59,7 +59,8 @@ struct Day {
     bool clock_changes() const { return span.spans.size() > 1; }
 };
 
-// One call of the module for one station and module day (zone time UTC+9).
+// One call of the module for one station and module day (zone time UTC+9),
+// by the module's method (the station's amplitudes and phase lags).
 void predict(const Station& station, CivilDate date, std::array<float, EBBON_MINUTES>& heights, float& sunrise,
              float& sunset);
 
@@ -68,7 +69,9 @@ void predict(const Station& station, CivilDate date, std::array<float, EBBON_MIN
 // above the module's -0.9 degrees.
 SunAllDay sun_all_day(double latitude, CivilDate date);
 
-// Predicts days at one station.  Each local minute is one instant, and its
+// Predicts days at one station.  A station with file tides has its module
+// days by the file's method (file_method_day) where the file's years
+// reach, else by the module's.  Each local minute is one instant, and its
 // height is the module's height for that instant, from the module day
 // (UTC+9) that holds it.  The high and low waters of a day are found with
 // the day before and the day after in view.  The sun events are the
@@ -102,6 +105,11 @@ public:
     // from `from`.
     std::vector<TideEvent> extremes(std::int64_t from, std::int64_t to);
 
+    // Some module day of a station with file tides (this one's or its
+    // reference's) lay outside the file's years and was predicted by the
+    // module's method instead.
+    bool left_file_years() const { return outside_file_years_ || (reference_ && reference_->left_file_years()); }
+
 private:
     struct Raw {
         std::array<float, EBBON_MINUTES> heights;
@@ -117,6 +125,7 @@ private:
     Zone zone_;
     std::unique_ptr<Forecast> reference_;
     std::map<long, Raw> cache_;  // the latest few module days
+    bool outside_file_years_ = false;
 };
 
 }  // namespace ebbon_host

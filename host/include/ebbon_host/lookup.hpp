@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ebbon_host/conversion.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/station.hpp"
 
@@ -31,12 +32,14 @@ public:
     // else a harmonics station by id, by its exact name (case ignored) or
     // by the one name containing it.  Heights in `units` (empty: the
     // station's own).  Throws AmbiguousStation for several matches,
-    // StationError for none, or for a current station.
-    Station find(const std::string& key, const std::string& units);
+    // StationError for none, or for a current station.  A harmonics
+    // station has its heights by `method`; a station file, and a
+    // harmonics station it names as its reference, by the module's.
+    Station find(const std::string& key, const std::string& units, HeightsMethod method = HeightsMethod::file);
 
 private:
     Station from_file(const std::string& path, const std::string& units, bool as_reference);
-    Station from_harmonics(const std::string& key, const std::string& units);
+    Station from_harmonics(const std::string& key, const std::string& units, HeightsMethod method);
 
     std::string option_, dir_;
     std::optional<HarmonicsIndex> index_;

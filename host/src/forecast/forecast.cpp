@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ebbon_core.h"
+#include "ebbon_host/file_method.hpp"
 
 namespace ebbon_host {
 namespace {
@@ -52,7 +53,12 @@ const Forecast::Raw& Forecast::raw(long module_day) {
         // Days are asked for in order, so only the latest few are kept.
         while (cache_.size() >= 8) cache_.erase(cache_.begin());
         Raw& r = cache_[module_day];
-        predict(station_, civil_from_days(module_day), r.heights, r.sunrise, r.sunset);
+        // The file's method where its tables reach, else the module's.
+        if (!station_.file_tides || !file_method_day(*station_.file_tides, station_, module_day, r.heights,
+                                                     r.sunrise, r.sunset)) {
+            if (station_.file_tides) outside_file_years_ = true;
+            predict(station_, civil_from_days(module_day), r.heights, r.sunrise, r.sunset);
+        }
         found = cache_.find(module_day);
     }
     return found->second;

@@ -33,9 +33,9 @@ const HarmonicsIndex& StationFinder::index() {
     return *index_;
 }
 
-Station StationFinder::find(const std::string& key, const std::string& units) {
+Station StationFinder::find(const std::string& key, const std::string& units, HeightsMethod method) {
     if (key.empty()) return in_units(builtin_station(), units);
-    return looks_like_file(key) ? from_file(key, units, false) : from_harmonics(key, units);
+    return looks_like_file(key) ? from_file(key, units, false) : from_harmonics(key, units, method);
 }
 
 Station StationFinder::from_file(const std::string& path, const std::string& units, bool as_reference) {
@@ -43,12 +43,12 @@ Station StationFinder::from_file(const std::string& path, const std::string& uni
     // be an offset station itself (which also ends any chain of files).
     const ReferenceResolver resolve = [this, as_reference](const std::string& key, const std::string& u) {
         if (as_reference) throw StationError("the reference of an offset station must be a reference station");
-        return looks_like_file(key) ? from_file(key, u, true) : from_harmonics(key, u);
+        return looks_like_file(key) ? from_file(key, u, true) : from_harmonics(key, u, HeightsMethod::module);
     };
     return in_units(load_station(path, resolve), units);
 }
 
-Station StationFinder::from_harmonics(const std::string& key, const std::string& units) {
+Station StationFinder::from_harmonics(const std::string& key, const std::string& units, HeightsMethod method) {
     const HarmonicsIndex& idx = index();
     const std::vector<const HarmonicsStation*> found = idx.find(key);
     if (found.empty())
@@ -64,7 +64,7 @@ Station StationFinder::from_harmonics(const std::string& key, const std::string&
         if (found.size() > 10) message += fmt::format("\n  ... and {} more", found.size() - 10);
         throw AmbiguousStation(message);
     }
-    return convert_station(idx, *found.front(), units);
+    return convert_station(idx, *found.front(), units, Matching::checked, method);
 }
 
 }  // namespace ebbon_host
