@@ -4,7 +4,7 @@
 //   harmonics_agreement stations HARMONICS.tcd
 //       The reference tide stations whose names are unique in the file,
 //       one a line: record number, id, name (tab-separated).
-//   harmonics_agreement compare HARMONICS.tcd PEER_DIR
+//   harmonics_agreement compare HARMONICS.tcd PEER_DIR [ID...]
 //       PEER_DIR holds heights-YYYY-MM-DD.txt, one file per UTC day, of
 //       "record unix_seconds height" lines: the other predictor's 1440
 //       minute heights of each station, in its own units.
@@ -15,7 +15,8 @@
 // (FileTides::height), and the module's method.  Printed: the median,
 // 90th and 99th percentiles and the worst over the station-days, for all
 // days and for each, the worst stations, and the largest difference in
-// station units.
+// station units; for each station ID given, each day's error and largest
+// difference, and the largest within an hour of a New Year.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,7 +78,7 @@ int list_stations(const HarmonicsIndex& index) {
     return 0;
 }
 
-int compare_all(const HarmonicsIndex& index, const fs::path& dir) {
+int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vector<std::string>& ids) {
     struct PeerDay {
         CivilDate date;
         std::map<int, std::vector<float>> heights;  // by record
@@ -130,6 +131,18 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir) {
                 for (float h : g.curve(from, EBBON_MINUTES)) ours[2].push_back(h);
                 for (int m = 0; m < EBBON_MINUTES; ++m) ours[1].push_back(file.file_tides->height(double(from + m)));
             }
+            if (std::find(ids.begin(), ids.end(), hs.id) != ids.end()) {
+                const Rms r = compare(ours[0], peer);
+                const double new_year = double(year_start_minutes(days[d].date.year + (days[d].date.month == 12)));
+                double near = 0;
+                for (int m = 0; m < EBBON_MINUTES; ++m)
+                    if (std::fabs(double(from + m) - new_year) <= 60)
+                        near = std::max(near, std::fabs(ours[0][std::size_t(m)] - double(peer[std::size_t(m)])));
+                std::printf("%-9s %s  file method through the module: %.5f %%, largest difference %.7f, within "
+                            "an hour of New Year %.7f; module method largest %.4f\n",
+                            hs.id.c_str(), format_date(days[d].date).c_str(), 100 * r.relative, r.largest, near,
+                            compare(ours[2], peer).largest);
+            }
             for (int k = 0; k < 3; ++k) {
                 const Rms r = compare(ours[k], peer);
                 all[k].push_back(r.relative);
@@ -163,12 +176,13 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "stations" && argc == 3) || (mode == "compare" && argc == 4))) {
+    if (!((mode == "stations" && argc == 3) || (mode == "compare" && argc >= 4))) {
         std::fprintf(stderr,
                      "usage: harmonics_agreement stations HARMONICS.tcd\n"
-                     "       harmonics_agreement compare HARMONICS.tcd PEER_DIR\n");
+                     "       harmonics_agreement compare HARMONICS.tcd PEER_DIR [ID...]\n");
         return 2;
     }
     const HarmonicsIndex index = HarmonicsIndex::load({argv[2]});
-    return mode == "stations" ? list_stations(index) : compare_all(index, argv[3]);
+    return mode == "stations" ? list_stations(index)
+                              : compare_all(index, argv[3], std::vector<std::string>(argv + 4, argv + argc));
 }
