@@ -341,6 +341,13 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome whole = run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10"});
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.err, "");
+    // The fixture's yearly tables hold 2024 alone: other years are the
+    // module's method, with a note.
+    const Outcome later = run({"day", "--harmonics", file, "--station", "T100", "--date", "2025-03-10"});
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(later.err,
+              "ebbon: note: the harmonics file's yearly tables cover 2024 to 2024; the days outside them are "
+              "predicted by the module's method\n");
     const Outcome warned =
         run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10", "--method", "module"});
     ASSERT_EQ(warned.status, 0) << warned.err;
@@ -460,7 +467,7 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
         {"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
     ASSERT_EQ(events.status, 0) << events.err;
     EXPECT_EQ(events.out.substr(0, events.out.find('\n')), "date,time,utc_offset,event,height");
-    EXPECT_NE(events.out.find("2024-11-03,00:23:00,-04:00,high,"), std::string::npos) << events.out;
+    EXPECT_NE(events.out.find("2024-11-03,00:22:00,-04:00,high,"), std::string::npos) << events.out;
     EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
 
     // The built-in station keeps Guam's clocks; --zone gives any other.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
+#include "tcd_fixture.hpp"
 
 using namespace ebbon_host;
 
@@ -108,21 +110,29 @@ TEST_F(FileMethod, HeightsAreTheDoubleSumAcrossASeamAndNewYear) {
 }
 
 // Outside the file's years the module's method serves, bit for bit, and
-// the forecast says so; inside them the file's method.
-TEST_F(FileMethod, OutsideTheFilesYearsTheModulesMethodServes) {
-    const Station file = station("9447130"), module = station("9447130", HeightsMethod::module);
+// the forecast says so; inside them the file's method.  The fixture's
+// tables hold the year 2024 alone.
+TEST(FileMethodYears, OutsideTheFilesYearsTheModulesMethodServes) {
+    const std::string path = ::testing::TempDir() + "file-method-years.tcd";
+    testing_fixture::write_fixture(path);
+    const HarmonicsIndex index = HarmonicsIndex::load({path});
+    const HarmonicsStation& t100 = *index.find("T100").front();
+    const Station file = convert_station(index, t100);
+    const Station module = convert_station(index, t100, "", Matching::checked, HeightsMethod::module);
     ASSERT_TRUE(file.file_tides);
     EXPECT_FALSE(module.file_tides);
-    const int after = file.file_tides->last_year() + 1;
-    const std::int64_t from = std::int64_t(days_from_civil({after, 3, 1})) * 1440;
+    EXPECT_EQ(file.file_tides->first_year(), 2024);
+    EXPECT_EQ(file.file_tides->last_year(), 2024);
+    const std::int64_t outside = std::int64_t(days_from_civil({2025, 3, 1})) * 1440;
+    const std::int64_t inside = std::int64_t(days_from_civil({2024, 3, 1})) * 1440;
     Forecast by_file(file, Zone::parse("UTC")), by_module(module, Zone::parse("UTC"));
-    EXPECT_EQ(by_file.curve(from, 1440), by_module.curve(from, 1440));
+    EXPECT_NE(by_file.curve(inside, 1440), by_module.curve(inside, 1440));
+    EXPECT_FALSE(by_file.left_file_years());
+    EXPECT_EQ(by_file.curve(outside, 1440), by_module.curve(outside, 1440));
     EXPECT_TRUE(by_file.left_file_years());
     EXPECT_FALSE(by_module.left_file_years());
-    EXPECT_TRUE(std::isnan(file.file_tides->height(double(from))));
-    Forecast inside(file, Zone::parse("UTC"));
-    inside.curve(std::int64_t(days_from_civil({2025, 3, 1})) * 1440, 1440);
-    EXPECT_FALSE(inside.left_file_years());
+    EXPECT_TRUE(std::isnan(file.file_tides->height(double(outside))));
+    std::remove(path.c_str());
 }
 
 // The rate is the derivative of the height, blend included.
