@@ -28,6 +28,7 @@
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/lookup.hpp"
+#include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/text.hpp"
 #include "ebbon_host/zone.hpp"
