@@ -39,10 +39,10 @@ struct UsageError : std::runtime_error {
 
 // What names a station and how it is shown, as most commands take it.
 struct StationOptions {
-    std::string station;    // a station file, or a harmonics station's id or name; empty: the built-in one
-    std::string harmonics;  // --harmonics
-    std::string units;      // --units; empty: the station's own
-    std::string zone;       // --zone; empty: the station's own, else UTC+9
+    std::string station;          // a station file, or a harmonics station's id or name; empty: the built-in one
+    std::string harmonics;        // --harmonics
+    std::string units;            // --units; empty: the station's own
+    std::string zone;             // --zone; empty: the station's own, else UTC+9
     std::string method = "file";  // --method: file or module (harmonics-file stations)
     std::vector<const CLI::Option*> naming;  // the options that set `station`
 };

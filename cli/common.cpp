@@ -40,9 +40,9 @@ void add_zone_option(CLI::App& command, StationOptions& o) {
 void add_method_option(CLI::App& command, StationOptions& o) {
     command
         .add_option("--method", o.method,
-                     "heights of a harmonics-file station: file (the file's node factors and arguments of "
-                     "each year, all its constituents) or module (the module's own, its 60 constituents); "
-                     "default: file")
+                    "heights of a harmonics-file station: file (the file's node factors and arguments of "
+                    "each year, all its constituents) or module (the module's own, its 60 constituents); "
+                    "default: file")
         ->check(CLI::IsMember({"file", "module"}));
 }
 
@@ -91,8 +91,8 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
         if (given->count() > 0 && o.station.empty())
             throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
     StationFinder finder(o.harmonics);
-    const Station st =
-        finder.find(o.station, o.units, o.method == "module" ? HeightsMethod::module : HeightsMethod::file);
+    const Station st = finder.find(o.station, o.units,
+                                   o.method == "module" ? HeightsMethod::module : HeightsMethod::file);
     const Station& s = st.is_offset() ? *st.reference : st;
     // The file's method leaves nothing out.
     if (!quiet && !s.file_tides && s.dropped_share > 0.05) {

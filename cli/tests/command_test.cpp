@@ -348,8 +348,8 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     EXPECT_EQ(later.err,
               "ebbon: note: the harmonics file's yearly tables cover 2024 to 2024; the days outside them are "
               "predicted by the module's method\n");
-    const Outcome warned =
-        run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10", "--method", "module"});
+    const Outcome warned = run(
+        {"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10", "--method", "module"});
     ASSERT_EQ(warned.status, 0) << warned.err;
     EXPECT_EQ(warned.err,
               "ebbon: warning: 37.5 % of Epsilon Bay, Testland's summed amplitudes are in constituents "

@@ -63,8 +63,8 @@ double quantile(std::vector<double> v, double q) {
 }
 
 void summary(const char* what, const std::vector<double>& e) {
-    std::printf("  %-28s median %9.5f %%  90th %9.5f %%  99th %9.5f %%  worst %9.5f %%\n", what,
-                100 * quantile(e, 0.5), 100 * quantile(e, 0.9), 100 * quantile(e, 0.99), 100 * quantile(e, 1.0));
+    std::printf("  %-28s median %9.5f %%  90th %9.5f %%  99th %9.5f %%  worst %9.5f %%\n", what, 100 * quantile(e, 0.5),
+                100 * quantile(e, 0.9), 100 * quantile(e, 0.99), 100 * quantile(e, 1.0));
 }
 
 bool is_tide_reference(const HarmonicsStation& s) { return s.kind == StationKind::reference; }
@@ -138,10 +138,11 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vec
                 for (int m = 0; m < EBBON_MINUTES; ++m)
                     if (std::fabs(double(from + m) - new_year) <= 60)
                         near = std::max(near, std::fabs(ours[0][std::size_t(m)] - double(peer[std::size_t(m)])));
-                std::printf("%-9s %s  file method through the module: %.5f %%, largest difference %.7f, within "
-                            "an hour of New Year %.7f; module method largest %.4f\n",
-                            hs.id.c_str(), format_date(days[d].date).c_str(), 100 * r.relative, r.largest, near,
-                            compare(ours[2], peer).largest);
+                std::printf(
+                    "%-9s %s  file method through the module: %.5f %%, largest difference %.7f, within "
+                    "an hour of New Year %.7f; module method largest %.4f\n",
+                    hs.id.c_str(), format_date(days[d].date).c_str(), 100 * r.relative, r.largest, near,
+                    compare(ours[2], peer).largest);
             }
             for (int k = 0; k < 3; ++k) {
                 const Rms r = compare(ours[k], peer);

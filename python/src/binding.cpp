@@ -193,18 +193,18 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
     SignalCheck check_signals;
     Forecast forecast(*s.station);
     {
-    py::gil_scoped_release released;
-    for (std::int64_t i = 0; i < count;) {
-        check_signals();
-        // The instants of one module day: up to its last minute.
-        const std::int64_t t = from + i * step;
-        const std::int64_t day_end = (floor_div(t + EBBON_ZONE_MINUTES, EBBON_MINUTES) + 1) * EBBON_MINUTES -
-                                     EBBON_ZONE_MINUTES;
-        const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
-        const std::vector<float> curve = forecast.curve(t, long((n - 1) * step + 1));
-        for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
-        i += n;
-    }
+        py::gil_scoped_release released;
+        for (std::int64_t i = 0; i < count;) {
+            check_signals();
+            // The instants of one module day: up to its last minute.
+            const std::int64_t t = from + i * step;
+            const std::int64_t day_end = (floor_div(t + EBBON_ZONE_MINUTES, EBBON_MINUTES) + 1) * EBBON_MINUTES -
+                                         EBBON_ZONE_MINUTES;
+            const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
+            const std::vector<float> curve = forecast.curve(t, long((n - 1) * step + 1));
+            for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
+            i += n;
+        }
     }
     warn_if_left_file_years(forecast, *s.station);
     return out;
@@ -217,16 +217,16 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
     SignalCheck check_signals;
     Forecast forecast(*s.station);
     {
-    py::gil_scoped_release released;
-    // A month at a time, each with a day either side in view, as a day is.
-    constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
-    for (std::int64_t a = from; a < to; a += chunk) {
-        check_signals();
-        const std::int64_t b = std::min(to, a + chunk);
-        const std::vector<TideEvent> found = forecast.extremes(a, b);
-        for (const TideEvent& e : found)
-            out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
-    }
+        py::gil_scoped_release released;
+        // A month at a time, each with a day either side in view, as a day is.
+        constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
+        for (std::int64_t a = from; a < to; a += chunk) {
+            check_signals();
+            const std::int64_t b = std::min(to, a + chunk);
+            const std::vector<TideEvent> found = forecast.extremes(a, b);
+            for (const TideEvent& e : found)
+                out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+        }
     }
     warn_if_left_file_years(forecast, *s.station);
     return out;
@@ -339,8 +339,7 @@ PYBIND11_MODULE(_ebbon, m) {
         .def_static("from_file", &from_file, py::arg("path"), py::arg("units") = py::none(),
                     "The station of a station file (TOML); heights in units ft, m or cm (default: the "
                     "file's own).  ValueError when the file cannot be used.")
-        .def_static("lookup", &lookup, py::arg("id_or_name"), py::arg("units") = py::none(),
-                    py::arg("method") = "file",
+        .def_static("lookup", &lookup, py::arg("id_or_name"), py::arg("units") = py::none(), py::arg("method") = "file",
                     "A station of the harmonics files by its id (9447130), its whole name (case ignored) "
                     "or the one name containing the text.  LookupError when none or several fit.  Heights "
                     "by method \"file\" (the file's node factors and arguments of each year, all its "

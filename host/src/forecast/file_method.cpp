@@ -29,9 +29,7 @@ double reduced(double degrees) {
 }
 
 // Days since 1970 of the year containing a UTC minute.
-int year_of_minute(double utc_minutes) {
-    return civil_from_days(long(std::floor(utc_minutes / EBBON_MINUTES))).year;
-}
+int year_of_minute(double utc_minutes) { return civil_from_days(long(std::floor(utc_minutes / EBBON_MINUTES))).year; }
 
 }  // namespace
 
@@ -151,8 +149,7 @@ double FileTides::rate(double utc_minutes) const {
     const double old_sum = year_sum(at.old_year, hours(at.old_year));
     const double new_sum = year_sum(at.new_year, hours(at.new_year));
     const double new_rate = year_rate(at.new_year, hours(at.new_year));
-    return old_rate + new_year_weight(at.x) * (new_rate - old_rate) +
-           new_year_weight_rate(at.x) * (new_sum - old_sum);
+    return old_rate + new_year_weight(at.x) * (new_rate - old_rate) + new_year_weight_rate(at.x) * (new_sum - old_sum);
 }
 
 bool file_method_day(const FileTides& tides, const Station& station, long module_day,
@@ -189,8 +186,13 @@ bool file_method_day(const FileTides& tides, const Station& station, long module
                         (c.speed * (h0 + 12) + tides.equilibrium_argument(std::size_t(j), y) - c.greenwich)));
             in_module[std::size_t(j)] = true;
         }
-        ebbon_station block{station.lat_deg, station.lat_min, station.lon_deg, station.lon_min,
-                            static_cast<float>(tides.datum_offset()), 0.0f, 0.0f};
+        ebbon_station block{station.lat_deg,
+                            station.lat_min,
+                            station.lon_deg,
+                            station.lon_min,
+                            static_cast<float>(tides.datum_offset()),
+                            0.0f,
+                            0.0f};
         std::array<float, EBBON_MINUTES> out;
         ebbon(&d, &block, amplitude.data(), lag.data(), out.data());
         sunrise = block.sunrise;

@@ -54,8 +54,8 @@ const Forecast::Raw& Forecast::raw(long module_day) {
         while (cache_.size() >= 8) cache_.erase(cache_.begin());
         Raw& r = cache_[module_day];
         // The file's method where its tables reach, else the module's.
-        if (!station_.file_tides || !file_method_day(*station_.file_tides, station_, module_day, r.heights,
-                                                     r.sunrise, r.sunset)) {
+        if (!station_.file_tides ||
+            !file_method_day(*station_.file_tides, station_, module_day, r.heights, r.sunrise, r.sunset)) {
             if (station_.file_tides) outside_file_years_ = true;
             predict(station_, civil_from_days(module_day), r.heights, r.sunrise, r.sunset);
         }

@@ -137,10 +137,10 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
     st.dropped_share = total > 0 ? dropped / total : 0;
     if (method == HeightsMethod::file && file.year_count > 0) {
         st.file_tides = std::make_shared<const FileTides>(file, hs.constituents, hs.meridian_minutes, hs.datum_offset);
-        st.notes.push_back(fmt::format(
-            "Predicted by the file's method: all {} constituents with its node factors and equilibrium "
-            "arguments of the years {} to {}; the module's inputs below serve the other years.",
-            hs.constituents.size(), file.first_year, file.first_year + file.year_count - 1));
+        st.notes.push_back(
+            fmt::format("Predicted by the file's method: all {} constituents with its node factors and equilibrium "
+                        "arguments of the years {} to {}; the module's inputs below serve the other years.",
+                        hs.constituents.size(), file.first_year, file.first_year + file.year_count - 1));
     }
     return st;
 }
