@@ -138,8 +138,9 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
     if (method == HeightsMethod::file && file.year_count > 0) {
         st.file_tides = std::make_shared<const FileTides>(file, hs.constituents, hs.meridian_minutes, hs.datum_offset);
         st.notes.push_back(
-            fmt::format("Predicted by the file's method: all {} constituents with its node factors and equilibrium "
-                        "arguments of the years {} to {}; the module's inputs below serve the other years.",
+            fmt::format("By default predicted by the file's own method: all {} constituents with its node factors "
+                        "and equilibrium arguments of the years {} to {}. The inputs below are the module's "
+                        "method (--method module), which a station file always has.",
                         hs.constituents.size(), file.first_year, file.first_year + file.year_count - 1));
     }
     return st;
