@@ -1,9 +1,14 @@
 // harmonics_agreement: how closely the reference stations of a harmonics
 // file follow another predictor's minute heights, by each heights method.
 //
-//   harmonics_agreement stations HARMONICS.tcd
-//       The reference tide stations whose names are unique in the file,
-//       one a line: record number, id, name (tab-separated).
+//   harmonics_agreement stations HARMONICS.tcd [offsets]
+//       The reference tide stations whose names are unique in the file
+//       (with `offsets`, the offset tide stations too), one a line: record
+//       number, id, name (tab-separated).
+//   harmonics_agreement events HARMONICS.tcd PEER_EVENTS
+//       PEER_EVENTS holds "record unix_seconds high|low height" lines, the
+//       other predictor's high and low waters of whole UTC days; printed,
+//       how far in time and height ours of the same stations lie.
 //   harmonics_agreement compare HARMONICS.tcd PEER_DIR [ID...]
 //       PEER_DIR holds heights-YYYY-MM-DD.txt, one file per UTC day, of
 //       "record unix_seconds height" lines: the other predictor's 1440
@@ -69,11 +74,11 @@ void summary(const char* what, const std::vector<double>& e) {
 
 bool is_tide_reference(const HarmonicsStation& s) { return s.kind == StationKind::reference; }
 
-int list_stations(const HarmonicsIndex& index) {
+int list_stations(const HarmonicsIndex& index, bool offsets) {
     std::map<std::string, int> names;
     for (const HarmonicsStation& s : index.stations()) ++names[s.name];
     for (const HarmonicsStation& s : index.stations())
-        if (s.file == 0 && is_tide_reference(s) && names[s.name] == 1)
+        if (s.file == 0 && (is_tide_reference(s) || (offsets && s.kind == StationKind::offset)) && names[s.name] == 1)
             std::printf("%d\t%s\t%s\n", s.record, s.id.c_str(), s.name.c_str());
     return 0;
 }
@@ -173,17 +178,96 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vec
     return 0;
 }
 
+int compare_events(const HarmonicsIndex& index, const fs::path& path) {
+    struct PeerEvent {
+        std::int64_t second;
+        TideKind kind;
+        double height;
+    };
+    std::map<int, std::vector<PeerEvent>> peer;
+    {
+        std::ifstream in(path);
+        int record;
+        std::int64_t t;
+        std::string kind;
+        double h;
+        while (in >> record >> t >> kind >> h)
+            peer[record].push_back({t, kind == "high" ? TideKind::high : TideKind::low, h});
+    }
+    const std::size_t first = index.files()[0].first_station;
+    std::map<std::string, std::vector<double>> minutes, feet;  // by station kind
+    int unmatched = 0, extra = 0;
+    for (const auto& [record, events] : peer) {
+        const HarmonicsStation& hs = index.stations()[first + std::size_t(record)];
+        const Station st = convert_station(index, hs);
+        Forecast forecast(st, Zone::parse("UTC"));
+        std::map<std::int64_t, std::vector<TideEvent>> by_day;  // ours, a UTC day with two hours either side
+        for (const PeerEvent& p : events) {
+            const std::int64_t from = p.second / 86400 * EBBON_MINUTES - 120;
+            auto found = by_day.find(from);
+            if (found == by_day.end())
+                found = by_day.emplace(from, forecast.extremes(from, from + EBBON_MINUTES + 240)).first;
+            const std::vector<TideEvent>& ours = found->second;
+            const TideEvent* best = nullptr;
+            double best_dt = 1e9;
+            for (const TideEvent& o : ours) {
+                const double dt = double(from + o.minute) - double(p.second) / 60;
+                if (o.kind == p.kind && std::fabs(dt) < std::fabs(best_dt)) best = &o, best_dt = dt;
+            }
+            if (!best || std::fabs(best_dt) > 30) {
+                ++unmatched;
+                continue;
+            }
+            minutes[kind_name(hs.kind)].push_back(std::fabs(best_dt));
+            feet[kind_name(hs.kind)].push_back(std::fabs(double(best->height) - p.height));
+        }
+        // Ours within the peer's days that match none of its events
+        for (const auto& [from, ours] : by_day)
+            for (const TideEvent& o : ours) {
+                const double at = double(from + o.minute);
+                // (not the day's first minute: the peer's event may lie in the seconds before it)
+                if (at <= double(from + 120) || at >= double(from + 120 + EBBON_MINUTES)) continue;
+                const bool matched = std::any_of(events.begin(), events.end(), [&](const PeerEvent& p) {
+                    return p.kind == o.kind && std::fabs(at - double(p.second) / 60) <= 30;
+                });
+                if (!matched && ++extra <= 10)
+                    std::printf("  ours alone: %s %s %lld %.4f\n", hs.id.c_str(),
+                                o.kind == TideKind::high ? "high" : "low", static_cast<long long>(at),
+                                double(o.height));
+            }
+    }
+    for (const auto& entry : minutes) {
+        const std::string& kind = entry.first;
+        const std::vector<double>& m = entry.second;
+        const auto within = [&](double limit) {
+            return double(std::count_if(m.begin(), m.end(), [&](double v) { return v <= limit + 1e-9; })) /
+                   double(m.size());
+        };
+        std::printf(
+            "%s stations: %zu events; within 1 minute %.2f %%, within 2 %.2f %%; worst %.1f min; "
+            "heights: 99th percentile %.4f, worst %.4f\n",
+            kind.c_str(), m.size(), 100 * within(1), 100 * within(2), quantile(m, 1.0), quantile(feet[kind], 0.99),
+            quantile(feet[kind], 1.0));
+    }
+    std::printf("peer events with none of ours of the kind within 30 minutes: %d; ours with none of the peer's: %d\n",
+                unmatched, extra);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "stations" && argc == 3) || (mode == "compare" && argc >= 4))) {
+    if (!((mode == "stations" && (argc == 3 || argc == 4)) || (mode == "compare" && argc >= 4) ||
+          (mode == "events" && argc == 4))) {
         std::fprintf(stderr,
-                     "usage: harmonics_agreement stations HARMONICS.tcd\n"
+                     "usage: harmonics_agreement stations HARMONICS.tcd [offsets]\n"
+                     "       harmonics_agreement events HARMONICS.tcd PEER_EVENTS\n"
                      "       harmonics_agreement compare HARMONICS.tcd PEER_DIR [ID...]\n");
         return 2;
     }
     const HarmonicsIndex index = HarmonicsIndex::load({argv[2]});
-    return mode == "stations" ? list_stations(index)
-                              : compare_all(index, argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    if (mode == "stations") return list_stations(index, argc == 4 && std::string(argv[3]) == "offsets");
+    if (mode == "events") return compare_events(index, argv[3]);
+    return compare_all(index, argv[3], std::vector<std::string>(argv + 4, argv + argc));
 }
