@@ -91,7 +91,9 @@ TEST_F(FileMethod, HeightsAreTheDoubleSumAcrossASeamAndNewYear) {
         if (std::find(st.file_tides->slots().begin(), st.file_tides->slots().end(), int(j)) ==
             st.file_tides->slots().end())
             ++summed_here;
+    EXPECT_EQ(st.file_tides->terms().size(), 119u);
     EXPECT_GE(summed_here, 60);
+    EXPECT_GE(119 - summed_here, 50);  // through the module
     const std::int64_t seam = std::int64_t(days_from_civil({2025, 7, 15})) * 1440 + 15 * 60;
     const std::int64_t new_year = std::int64_t(days_from_civil({2026, 1, 1})) * 1440;
     for (const std::int64_t centre : {seam, new_year}) {

@@ -83,7 +83,7 @@ public:
     double year_rate(int year, double hours) const;
 
     // For each of the module's constituents, the term that takes its place
-    // (the term of the module constituent's speed, within 1e-6 degrees per
+    // (the term of the module constituent's speed, within 1e-5 degrees per
     // hour; the first such of the station), or -1.
     const std::array<int, EBBON_CONSTITUENTS>& slots() const { return slots_; }
 

@@ -5,6 +5,7 @@
 
 #include "ebbon_core.h"
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/constituents.hpp"
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/station.hpp"
 
@@ -14,9 +15,10 @@ namespace {
 constexpr double radians = 3.141592653589793 / 180;
 
 // A slot's speed and the file's may differ by this much (degrees per
-// hour): over the half day from the moment where the phases are matched,
-// 1e-6 degrees per hour moves a term by 2e-7 radians.
-constexpr double speed_tolerance = 1e-6;
+// hour; the file's PI1, PSI1, T2 and R2 are 1.9e-6 from the module's): the
+// phases are matched at the middle of the day, so over the half day either
+// side a term moves by at most 1.2e-4 degrees, 2e-6 radians.
+constexpr double speed_tolerance = 1e-5;
 
 // The module's node factor of a slot must be at least this for the file's
 // term to go through it (the amplitude is divided by it).
@@ -50,14 +52,20 @@ std::int64_t year_start_minutes(int year) { return std::int64_t(days_from_civil(
 
 const std::array<double, EBBON_CONSTITUENTS>& module_speeds() {
     static const std::array<double, EBBON_CONSTITUENTS> speeds = [] {
-        // V0 + u − 9 h of motion over 100 days, less the change of u.
-        const ebbon_date a_date{2000, 1, 1}, b_date{2000, 4, 10};
+        // V0 + u − 9 h of motion advances over a day by 24 × speed less
+        // whole turns (V0 is taken at each midnight), the change of u
+        // aside: the speed modulo 15 degrees per hour, brought to within
+        // 7.5 of 15 × species (every constituent's speed lies there).
+        const ebbon_date a_date{2000, 1, 1}, b_date{2000, 1, 2};
         ebbon_core::tide_arguments a{}, b{};
         ebbon_core::day_tide_arguments(&a_date, 0.0, &a);
         ebbon_core::day_tide_arguments(&b_date, 0.0, &b);
         std::array<double, EBBON_CONSTITUENTS> s{};
-        for (int i = 0; i < EBBON_CONSTITUENTS; ++i)
-            s[i] = ((b.phase_arg[i] - b.node_u[i]) - (a.phase_arg[i] - a.node_u[i])) / (100 * 24.0);
+        for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+            const double advance = ((b.phase_arg[i] - b.node_u[i]) - (a.phase_arg[i] - a.node_u[i])) / 24;
+            const double nominal = 15.0 * constituents()[std::size_t(i)].species;
+            s[i] = advance + 15.0 * std::round((nominal - advance) / 15.0);
+        }
         return s;
     }();
     return speeds;
