@@ -115,6 +115,8 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vec
     };
     std::vector<Worst> worst;
     double largest_seen = 0;
+    std::vector<double> seam_steps[2];  // the file's method through the module, the module's
+    std::vector<double> inside_steps;
     std::size_t station_days = 0;
     const std::size_t first = index.files()[0].first_station;
     for (std::size_t d = 0; d < days.size(); ++d) {
@@ -149,6 +151,14 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vec
                     hs.id.c_str(), format_date(days[d].date).c_str(), 100 * r.relative, r.largest, near,
                     compare(ours[2], peer).largest);
             }
+            // The change from 14:59 to 15:00 UTC, where one module day ends,
+            // against the double sum's: a step of the stitched curve.
+            // (and from 11:59 to 12:00, inside a module day, for comparison).
+            for (int k : {0, 2}) {
+                const double step = (ours[k][900] - ours[k][899]) - (ours[1][900] - ours[1][899]);
+                seam_steps[k / 2].push_back(std::fabs(step));
+            }
+            inside_steps.push_back(std::fabs((ours[0][720] - ours[0][719]) - (ours[1][720] - ours[1][719])));
             for (int k = 0; k < 3; ++k) {
                 const Rms r = compare(ours[k], peer);
                 all[k].push_back(r.relative);
@@ -175,6 +185,15 @@ int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vec
         std::printf("  %-9s %s  %.5f %%  largest difference %.7f\n", worst[k].id.c_str(), worst[k].date.c_str(),
                     100 * worst[k].relative, worst[k].largest);
     std::printf("largest minute difference of any station-day: %.7f (station units)\n", largest_seen);
+    for (int k = 0; k < 2; ++k)
+        std::printf(
+            "step at 15:00 UTC against the double sum's, %s: median %.2g, worst %.2g; above 1e-5: %zu of %zu\n",
+            k == 0 ? "file method through the module" : "module method", quantile(seam_steps[k], 0.5),
+            quantile(seam_steps[k], 1.0),
+            std::size_t(std::count_if(seam_steps[k].begin(), seam_steps[k].end(), [](double v) { return v > 1e-5; })),
+            seam_steps[k].size());
+    std::printf("the same from 11:59 to 12:00 UTC, file method through the module: median %.2g, worst %.2g\n",
+                quantile(inside_steps, 0.5), quantile(inside_steps, 1.0));
     return 0;
 }
 
