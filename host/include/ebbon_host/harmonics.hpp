@@ -25,6 +25,7 @@ struct FileConstituent {
     int index;        // the file's constituent number
     float amplitude;  // station units
     float epoch;      // degrees, referred to the station's meridian
+    friend bool operator==(const FileConstituent&, const FileConstituent&) = default;
 };
 
 // The fields of one station record that the host uses.
@@ -43,6 +44,7 @@ struct HarmonicsStation {
     std::vector<FileConstituent> constituents;  // reference stations: amplitudes > 0
     int reference_record = -1;                  // offset stations: the reference's record
     OffsetCorrections offsets;                  // offset stations
+    friend bool operator==(const HarmonicsStation&, const HarmonicsStation&) = default;
 };
 
 // A harmonics file's constituent table.
@@ -51,6 +53,14 @@ struct HarmonicsFileInfo {
     std::size_t first_station = 0;  // position of its record 0 in HarmonicsIndex::stations()
     std::vector<std::string> constituent_names;
     std::vector<double> speeds;  // degrees per hour
+    friend bool operator==(const HarmonicsFileInfo&, const HarmonicsFileInfo&) = default;
+};
+
+// What one harmonics file gives an index: its constituent table and its
+// stations, in record order (`file` and `first_station` not yet set).
+struct HarmonicsFilePart {
+    HarmonicsFileInfo info;
+    std::vector<HarmonicsStation> stations;
 };
 
 // Checks the bytes of a harmonics file before libtcd is given them: the
@@ -70,6 +80,16 @@ public:
     // error, and then in this one.
     static HarmonicsIndex load(const std::vector<std::string>& paths);
 
+    // The same index, each file's part taken from its index in the cache
+    // (harmonics_cache.hpp) when that index is sound and was made from the
+    // file as it is now, else read as `load` reads it and written to the
+    // cache for the next process.  A cache that cannot be read or written
+    // is passed over.
+    static HarmonicsIndex load_cached(const std::vector<std::string>& paths);
+
+    // One file's part, read and checked as `load` reads each file.
+    static HarmonicsFilePart read_part(const std::string& path);
+
     const std::vector<HarmonicsFileInfo>& files() const { return files_; }
     const std::vector<HarmonicsStation>& stations() const { return stations_; }
 
@@ -87,6 +107,8 @@ public:
     std::vector<const HarmonicsStation*> find(std::string_view key) const;
 
 private:
+    void append(HarmonicsFilePart part);
+
     std::vector<HarmonicsFileInfo> files_;
     std::vector<HarmonicsStation> stations_;
 };
