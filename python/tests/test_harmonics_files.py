@@ -59,3 +59,27 @@ def test_cut_and_crafted_files_raise_lookup_error(tmp_path):
         assert len(lines) == 2, f"{label}: {done.stdout}"
         for line in lines:
             assert line.startswith("LookupError: ") and says in line, f"{label}: got {line!r}, want {says!r}"
+
+
+LOOKUP = """
+import hashlib
+from datetime import datetime, timezone
+import ebbon
+s = ebbon.Station.lookup("9447130")
+_, heights = ebbon.predict(s, datetime(2025, 1, 15, tzinfo=timezone.utc), datetime(2025, 1, 16, tzinfo=timezone.utc))
+print(s.name, hashlib.sha256(heights.tobytes()).hexdigest())
+"""
+
+
+@pytest.mark.skipif(not INSTALLED.exists(), reason="install xtide-data")
+def test_lookup_keeps_an_index_in_the_cache_directory(tmp_path):
+    """The first process writes the installed file's index, the next uses it,
+    and both see what a process reading the whole file sees."""
+    outs = []
+    for cache in ("off", "", ""):
+        env = {**os.environ, "XDG_CACHE_HOME": str(tmp_path), "EBBON_CACHE": cache or "debug"}
+        done = subprocess.run([sys.executable, "-c", LOOKUP], capture_output=True, text=True, env=env, check=True)
+        outs.append((done.stdout, done.stderr.strip().rsplit(": ", 1)[-1]))
+    assert outs[0][0] == outs[1][0] == outs[2][0]
+    assert [said for _, said in outs] == ["", "written", "used"]
+    assert len(list((tmp_path / "ebbon").glob("*.index"))) == 1
