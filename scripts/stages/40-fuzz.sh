@@ -6,7 +6,9 @@
 # half the time, from its own seeds; then its harmonics-file reading
 # (host/tests/harmonics_fuzz.cpp) for half the time, from seeds the harness
 # writes (the test fixture's file, cuts of it and of Debian's file, crafted
-# headers).  The slice is 60 s for the export (so 150 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
+# headers); then the harmonics index read from the cache directory
+# (host/tests/harmonics_cache_fuzz.cpp) for half the time, from the
+# fixture's index.  The slice is 60 s for the export (so 180 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
 # instead, longer for a deeper run (EBBON_FUZZ_SECONDS=3600), shorter for a
 # quick local one; under CI (CI=true) it lengthens the slice but never
 # shortens it.  Any crash, sanitizer report, failed check or hang (an input
@@ -72,6 +74,11 @@ rm -rf "$b/harmonics_seeds"
 EBBON_HARMONICS_SEEDS=$b/harmonics_seeds "$b/host/ebbon_harmonics_fuzz"
 fuzz ebbon_harmonics_fuzz $(( (seconds + 1) / 2 )) 80000 "$b/harmonics_seeds" \
   "$b/host/ebbon_harmonics_fuzz" "$top/host/tests/fuzz/harmonics.dict"
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_harmonics_index_fuzz >/dev/null
+rm -rf "$b/harmonics_index_seeds"
+EBBON_HARMONICS_INDEX_SEEDS=$b/harmonics_index_seeds "$b/host/ebbon_harmonics_index_fuzz"
+fuzz ebbon_harmonics_index_fuzz $(( (seconds + 1) / 2 )) 4096 "$b/harmonics_index_seeds" \
+  "$b/host/ebbon_harmonics_index_fuzz" "$top/host/tests/fuzz/harmonics.dict"
 
 # Coverage of the module by the final corpora: the same harnesses with
 # source coverage instead of the sanitizers, each run once over every input.

@@ -9,7 +9,10 @@
 // reference records), and the harmonics file's absolute path, device,
 // inode, size, modification and change times and the hash of its first
 // 64 KiB are those it was made from.  Anything else makes the host read
-// the harmonics file and write the index again.
+// the harmonics file and write the index again.  An index is written only
+// for a file whose last change is more than a second old, so that a change
+// within one tick of the file system's clock cannot leave its times as
+// they were.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,10 @@ std::string harmonics_cache_path(const std::string& path);
 
 // The bytes of an index file for `part`, read from the file of `key`.
 std::string encode_harmonics_index(const HarmonicsFileKey& key, const HarmonicsFilePart& part);
+
+// An index file for `key` around the encoded `payload`, with its size and
+// checksum (for the fuzz harness, which gives any bytes as a payload).
+std::string index_file_bytes(const HarmonicsFileKey& key, std::string_view payload);
 
 // The part an index file holds, when it is sound and made for `key`
 // exactly; nullopt otherwise.  Trusts nothing in `bytes`.

@@ -118,7 +118,9 @@ constexpr bool stored_as_bytes = std::is_arithmetic_v<T> || std::is_same_v<T, Fi
 struct Writer {
     std::string out;
 
-    void bytes(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+    void bytes(const void* p, std::size_t n) {
+        if (n > 0) out.append(static_cast<const char*>(p), n);
+    }
     template <class T>
     requires std::is_arithmetic_v<T>
     void operator()(const T& v) { bytes(&v, sizeof v); }
@@ -179,7 +181,7 @@ struct Reader {
         if constexpr (stored_as_bytes<T>) {
             if (n > left() / sizeof(T)) throw Unsound{};
             v.resize(n);
-            std::memcpy(v.data(), take(n * sizeof(T)), n * sizeof(T));
+            if (n > 0) std::memcpy(v.data(), take(n * sizeof(T)), n * sizeof(T));
         } else {
             v.clear();
             v.reserve(std::min(n, left() / 8));
@@ -406,18 +408,22 @@ std::string harmonics_cache_path(const std::string& path) {
     return (dir / "ebbon" / fmt::format("{}-{:016x}.index", name, index_hash(path))).string();
 }
 
-std::string encode_harmonics_index(const HarmonicsFileKey& key, const HarmonicsFilePart& part) {
-    Writer payload;
-    payload(part);
+std::string index_file_bytes(const HarmonicsFileKey& key, std::string_view payload) {
     Writer w;
     w.bytes(index_magic, sizeof index_magic);
     w(index_format);
     w(byte_order_mark);
     w(key);
-    w(std::uint64_t(payload.out.size()));
-    w(index_hash(payload.out));
-    w.out += payload.out;
+    w(std::uint64_t(payload.size()));
+    w(index_hash(payload));
+    w.out += payload;
     return std::move(w.out);
+}
+
+std::string encode_harmonics_index(const HarmonicsFileKey& key, const HarmonicsFilePart& part) {
+    Writer payload;
+    payload(part);
+    return index_file_bytes(key, payload.out);
 }
 
 std::optional<HarmonicsFileKey> harmonics_index_key(std::string_view bytes) {
