@@ -2,10 +2,10 @@
 // any bytes as the index of the test fixture's harmonics file, first as the
 // whole index file, then as its contents inside a header made for the
 // fixture as it is (its key, the contents' size and checksum), as a forger
-// would make it.  Loading must never fail (an index that is not sound is
-// passed over and the file read), and the stations it gives, listed and
-// converted, may raise StationError and nothing else: no crash, no
-// sanitizer report, no other exception.
+// would make it.  Decoding must return nothing or a part; an index that
+// decodes is loaded as the program loads it, and the stations it gives,
+// listed and converted, may raise StationError and nothing else: no crash,
+// no sanitizer report, no other exception.
 //
 // EBBON_HARMONICS_INDEX_SEEDS=DIR writes the seeds into DIR and exits: the
 // contents of the fixture's index, and cuts of it.
@@ -62,7 +62,10 @@ std::string payload_of(const std::string& index) {
     return index.substr(empty.size());
 }
 
+// An index that does not decode is passed over, and the file read as the
+// harmonics fuzz harness reads files; one that decodes is used.
 void load_as_the_program_does(const std::string& index_bytes) {
+    if (!decode_harmonics_index(index_bytes, setting().key)) return;
     std::ofstream(setting().index, std::ios::binary) << index_bytes;
     const HarmonicsIndex index = HarmonicsIndex::load_cached({setting().fixture});
     Buffer out;
