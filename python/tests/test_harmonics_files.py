@@ -81,5 +81,5 @@ def test_lookup_keeps_an_index_in_the_cache_directory(tmp_path):
         done = subprocess.run([sys.executable, "-c", LOOKUP], capture_output=True, text=True, env=env, check=True)
         outs.append((done.stdout, done.stderr.strip().rsplit(": ", 1)[-1]))
     assert outs[0][0] == outs[1][0] == outs[2][0]
-    assert [said for _, said in outs] == ["", "written", "used"]
+    assert [said for _, said in outs] == ["", "none yet; written", "used"]
     assert len(list((tmp_path / "ebbon").glob("*.index"))) == 1
