@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
-# Speed of the command-line host's output path: `ebbon range --step 1` for
+# Speed of the command-line host, timed as whole processes by hyperfine.  A
+# measurement, run by hand, not in CI.
+#
+#   bash scripts/bench-cli.sh startup
+# The start-up of a process that predicts one station-day (`ebbon day
+# --station 9447130 --date 2025-01-15`), beside a trivial process (`ebbon
+# --version`) in the same run, so that each figure is also a ratio: with
+# the harmonics file's index in the cache directory (warm); with the index
+# and the harmonics file put out of the page cache before each run
+# (posix_fadvise DONTNEED on those two files only); with no index yet (the
+# process reads the whole file and writes the index: the first run after
+# the file changed); and with EBBON_CACHE=off.  The cache directory is a
+# temporary one (XDG_CACHE_HOME), never the user's.
+#
+#   bash scripts/bench-cli.sh [OLD_COMMIT]
+# The output path: `ebbon range --step 1` for
 # one station-year at Seattle (9447130), CSV and JSON, output to /dev/null,
 # timed as whole processes by hyperfine against the same program built from
 # an older commit (default a48fd76, the output path before the rework) in
 # one run.  First checks that both write the same bytes; then the peak
-# memory of a hundred years.  A measurement, run by hand, not in CI:
-#   bash scripts/bench-cli.sh [OLD_COMMIT]
+# memory of a hundred years.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -16,6 +30,49 @@ jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 
 cmake -S . -B "$root/linux" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/linux" -j "$jobs" --target ebbon_cli >/dev/null
+
+if [ "$old_commit" = startup ]; then
+  program=$root/linux/cli/ebbon
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ebbon-bench-startup.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  export XDG_CACHE_HOME=$work/cache
+  unset EBBON_CACHE
+  day=(day --station 9447130 --date 2025-01-15)
+  "$program" "${day[@]}" >/dev/null
+  sleep 1.1 # an index is written for a file changed more than a second ago
+  "$program" "${day[@]}" >/dev/null
+  cmp <("$program" "${day[@]}") <(EBBON_CACHE=off "$program" "${day[@]}")
+  echo "the same day with the index and without; indexes: $(ls "$XDG_CACHE_HOME/ebbon")"
+  cat >"$work/evict.py" <<PY
+import glob, os
+for p in glob.glob("$XDG_CACHE_HOME/ebbon/*.index") + ["${EBBON_HARMONICS:-}"] + glob.glob("/usr/share/xtide/harmonics-*.tcd"):
+    if p:
+        fd = os.open(p, os.O_RDONLY)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(fd)
+PY
+  trivial=(-n "trivial: ebbon --version" "$program --version")
+  hyperfine -N --warmup 10 --runs 200 --output=null "${trivial[@]}" \
+    -n "station-day, index in the cache (warm)" "$program ${day[*]}" \
+    -n "station-day, EBBON_CACHE=off (the whole file read)" "env EBBON_CACHE=off $program ${day[*]}" \
+    --export-json "$work/warm.json" | grep -E "Benchmark|Time"
+  hyperfine -N --warmup 3 --runs 50 --output=null --prepare "python3 $work/evict.py" "${trivial[@]}" \
+    -n "station-day, index and harmonics file out of the page cache" "$program ${day[*]}" \
+    --export-json "$work/evicted.json" | grep -E "Benchmark|Time"
+  hyperfine -N --warmup 3 --runs 50 --output=null --prepare "rm -rf $XDG_CACHE_HOME/ebbon" "${trivial[@]}" \
+    -n "station-day, no index yet (the whole file read, the index written)" "$program ${day[*]}" \
+    --export-json "$work/cold.json" | grep -E "Benchmark|Time"
+  python3 - "$work/warm.json" "$work/evicted.json" "$work/cold.json" <<'PY'
+import json, sys
+for f in sys.argv[1:]:
+    r = json.load(open(f))["results"]
+    base = r[0]["median"]
+    for b in r:
+        print(f"{b['command']:<70} median {b['median']*1e3:6.2f} ms, mean {b['mean']*1e3:6.2f} ± {b['stddev']*1e3:5.2f} ms,"
+              f" {b['median']/base:5.2f} x the trivial process")
+PY
+  exit 0
+fi
 rm -rf "$root/old/src"
 mkdir -p "$root/old/src"
 git archive "$old_commit" | tar -x -C "$root/old/src"

@@ -477,6 +477,30 @@ TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
               "ez, Puerto Rico");
 }
 
+// The index of the installed file kept in the cache directory: written by
+// the first run, used by the next, and the same bytes out as reading the
+// file whole (EBBON_CACHE=off); a cache directory that cannot be made, or
+// none, is no fault and says nothing.
+TEST_F(Command, TheHarmonicsIndexGivesTheSameDaysAsTheFile) {
+    const std::vector<std::string> day = {"day", "--station", "9447130", "--date", "2025-01-15", "--format", "json"};
+    const Outcome whole = run(day, "EBBON_CACHE=off");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    write("a-file", "not a directory");
+    const std::string cache = path("cache").string();
+    for (const std::string env :
+         {"XDG_CACHE_HOME=" + cache, "XDG_CACHE_HOME=" + cache, "XDG_CACHE_HOME=" + path("a-file").string(),
+          std::string("env -u HOME -u XDG_CACHE_HOME")}) {
+        const Outcome r = run(day, env);
+        EXPECT_EQ(r.status, 0) << env;
+        EXPECT_EQ(r.err, "") << env;
+        EXPECT_EQ(r.out, whole.out) << env;
+    }
+    std::size_t indexes = 0;
+    for (const auto& entry : fs::directory_iterator(path("cache") / "ebbon"))
+        indexes += entry.path().extension() == ".index";
+    EXPECT_EQ(indexes, 1u);
+}
+
 // Local time: a station's own zone by default, a 25-hour day when the
 // clocks go back, every time with its offset.
 TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {

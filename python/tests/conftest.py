@@ -1,11 +1,20 @@
+import atexit
 import json
 import os
 import pathlib
+import shutil
 import subprocess
+import tempfile
 
 import pytest
 
-import ebbon
+# The harmonics indexes the tests' lookups write go to a directory of their
+# own, removed at the end, not to the user's cache directory.
+_CACHE = tempfile.mkdtemp(prefix="ebbon-test-cache-")
+os.environ["XDG_CACHE_HOME"] = _CACHE
+atexit.register(shutil.rmtree, _CACHE, ignore_errors=True)
+
+import ebbon  # noqa: E402
 
 TOP = pathlib.Path(__file__).resolve().parents[2]
 

@@ -75,6 +75,15 @@ for year in (1990, 2025):
     print(year, [(w.category.__name__, str(w.message)) for w in caught])
 """
 
+LOOKUP = """
+import hashlib
+from datetime import datetime, timezone
+import ebbon
+s = ebbon.Station.lookup("9447130")
+_, heights = ebbon.predict(s, datetime(2025, 1, 15, tzinfo=timezone.utc), datetime(2025, 1, 16, tzinfo=timezone.utc))
+print(s.name, hashlib.sha256(heights.tobytes()).hexdigest())
+"""
+
 
 @pytest.mark.skipif(not INSTALLED.exists(), reason="install xtide-data")
 def test_days_outside_the_files_years_warn(tmp_path):
@@ -86,3 +95,17 @@ def test_days_outside_the_files_years_warn(tmp_path):
     message = ("Seattle, Puget Sound, Washington: the harmonics file's yearly tables cover 2000 to 2400; the "
                "days outside them are predicted by the module's method")
     assert done.stdout.splitlines() == [f"1990 {[('UserWarning', message)] * 2}", "2025 []"], done.stdout
+
+
+@pytest.mark.skipif(not INSTALLED.exists(), reason="install xtide-data")
+def test_lookup_keeps_an_index_in_the_cache_directory(tmp_path):
+    """The first process writes the installed file's index, the next uses it,
+    and both see what a process reading the whole file sees."""
+    outs = []
+    for cache in ("off", "", ""):
+        env = {**os.environ, "XDG_CACHE_HOME": str(tmp_path), "EBBON_CACHE": cache or "debug"}
+        done = subprocess.run([sys.executable, "-c", LOOKUP], capture_output=True, text=True, env=env, check=True)
+        outs.append((done.stdout, done.stderr.strip().rsplit(": ", 1)[-1]))
+    assert outs[0][0] == outs[1][0] == outs[2][0]
+    assert [said for _, said in outs] == ["", "none yet; written", "used"]
+    assert len(list((tmp_path / "ebbon").glob("*.index"))) == 1

@@ -13,6 +13,9 @@ cd "$top" || exit 1
 export EBBON_BUILD_ROOT=${EBBON_BUILD_ROOT:-$top/build}
 export EBBON_JOBS=${EBBON_JOBS:-$(nproc)}
 linux_tree=$EBBON_BUILD_ROOT/linux
+# The harmonics indexes that the programs of a stage write go to the build
+# root, not to the user's cache directory.
+export XDG_CACHE_HOME=$(realpath -m "$EBBON_BUILD_ROOT")/xdg-cache
 linux_outputs=$linux_tree/ebbon_linux_outputs.txt
 
 # linux_configure: configures the Linux build tree, which the Linux stage

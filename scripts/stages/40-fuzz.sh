@@ -6,7 +6,11 @@
 # half the time, from its own seeds; then its harmonics-file reading
 # (host/tests/harmonics_fuzz.cpp) for half the time, from seeds the harness
 # writes (the test fixture's file, cuts of it and of Debian's file, crafted
-# headers).  The slice is 60 s for the export (so 180 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
+# headers); then the open tide database's reading
+# (host/tests/tide_database_fuzz.cpp) and the harmonics index read from the
+# cache directory (host/tests/harmonics_cache_fuzz.cpp), each for half the
+# time, from their fixtures.  The slice is 60 s for the export (so 210 s of
+# fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
 # instead, longer for a deeper run (EBBON_FUZZ_SECONDS=3600), shorter for a
 # quick local one; under CI (CI=true) it lengthens the slice but never
 # shortens it.  Any crash, sanitizer report, failed check or hang (an input
@@ -77,6 +81,11 @@ rm -rf "$b/tide_database_seeds"
 EBBON_TIDE_DATABASE_SEEDS=$b/tide_database_seeds "$b/host/ebbon_tide_database_fuzz"
 fuzz ebbon_tide_database_fuzz $(( (seconds + 1) / 2 )) 4096 "$b/tide_database_seeds" \
   "$b/host/ebbon_tide_database_fuzz" "$top/host/tests/fuzz/tide_database.dict"
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_harmonics_index_fuzz >/dev/null
+rm -rf "$b/harmonics_index_seeds"
+EBBON_HARMONICS_INDEX_SEEDS=$b/harmonics_index_seeds "$b/host/ebbon_harmonics_index_fuzz"
+fuzz ebbon_harmonics_index_fuzz $(( (seconds + 1) / 2 )) 4096 "$b/harmonics_index_seeds" \
+  "$b/host/ebbon_harmonics_index_fuzz" "$top/host/tests/fuzz/harmonics.dict"
 
 # Coverage of the module by the final corpora: the same harnesses with
 # source coverage instead of the sanitizers, each run once over every input.

@@ -26,6 +26,7 @@ struct FileConstituent {
     int index;        // the file's constituent number
     float amplitude;  // station units
     float epoch;      // degrees, referred to the station's meridian
+    friend bool operator==(const FileConstituent&, const FileConstituent&) = default;
 };
 
 // The ending of the key of an offset record whose id also names a
@@ -62,6 +63,7 @@ struct HarmonicsStation {
     int twin_record = -1;
     // An offset record whose id also names a reference record.
     bool is_sub_twin() const { return twin_record >= 0 && reference_record >= 0; }
+    friend bool operator==(const HarmonicsStation&, const HarmonicsStation&) = default;
 };
 
 // A harmonics file's constituent table, with its yearly tables: for each
@@ -87,6 +89,14 @@ struct HarmonicsFileInfo {
     double equilibrium_argument(std::size_t constituent, int year) const {
         return equilibrium_arguments[constituent * std::size_t(year_count) + std::size_t(year - first_year)];
     }
+    friend bool operator==(const HarmonicsFileInfo&, const HarmonicsFileInfo&) = default;
+};
+
+// What one harmonics file gives an index: its constituent table and its
+// stations, in record order (`file` and `first_station` not yet set).
+struct HarmonicsFilePart {
+    HarmonicsFileInfo info;
+    std::vector<HarmonicsStation> stations;
 };
 
 // Checks the bytes of a harmonics file before libtcd is given them: the
@@ -105,6 +115,16 @@ public:
     // that copy, first in a child process, whose death is reported as an
     // error, and then in this one.
     static HarmonicsIndex load(const std::vector<std::string>& paths);
+
+    // The same index, each file's part taken from its index in the cache
+    // (harmonics_cache.hpp) when that index is sound and was made from the
+    // file as it is now, else read as `load` reads it and written to the
+    // cache for the next process.  A cache that cannot be read or written
+    // is passed over.
+    static HarmonicsIndex load_cached(const std::vector<std::string>& paths);
+
+    // One file's part, read and checked as `load` reads each file.
+    static HarmonicsFilePart read_part(const std::string& path);
 
     const std::vector<HarmonicsFileInfo>& files() const { return files_; }
     const std::vector<HarmonicsStation>& stations() const { return stations_; }
@@ -139,6 +159,8 @@ private:
     // Sets twin_record of the records that share an id with a record of
     // the other type, in the file whose stations begin at `first`.
     void link_twins(std::size_t first);
+
+    void append(HarmonicsFilePart part);
 
     std::vector<HarmonicsFileInfo> files_;
     std::vector<HarmonicsStation> stations_;

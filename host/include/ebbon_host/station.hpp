@@ -35,6 +35,7 @@ struct OffsetCorrections {
     OffsetPair high, low;
     // One correction for high and low water alike: the whole curve moves.
     bool uniform() const { return high == low; }
+    friend bool operator==(const OffsetCorrections&, const OffsetCorrections&) = default;
 };
 
 // A constituent of a station's source that has no place among the module's.

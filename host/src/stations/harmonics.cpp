@@ -217,19 +217,37 @@ const char* kind_name(StationKind kind) {
 
 HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
     HarmonicsIndex index;
+    for (const std::string& path : paths) index.append(read_part(path));
+    return index;
+}
+
+void HarmonicsIndex::append(HarmonicsFilePart part) {
+    const std::size_t first = stations_.size();
+    part.info.first_station = first;
+    for (HarmonicsStation& st : part.stations) st.file = files_.size();
+    if (stations_.empty())
+        stations_ = std::move(part.stations);
+    else
+        stations_.insert(stations_.end(), std::make_move_iterator(part.stations.begin()),
+                         std::make_move_iterator(part.stations.end()));
+    link_twins(first);
+    files_.push_back(std::move(part.info));
+}
+
+HarmonicsFilePart HarmonicsIndex::read_part(const std::string& path) {
     // A record is large (three 10,000-character text fields), so one is
-    // kept on the heap and reused.
+    // kept on the heap.
     auto rec = std::make_unique<TIDE_RECORD>();
-    for (const std::string& path : paths) {
+    {
         const std::string bytes = read_whole(path);
         check_harmonics_bytes(bytes, path);
         const MemoryCopy copy(bytes, path);
         probe_in_child(copy.name, path);
         OpenFile open(copy.name, path);
         const DB_HEADER_PUBLIC header = get_tide_db_header();
-        HarmonicsFileInfo info;
-        info.path = path;
-        info.first_station = index.stations_.size();
+        HarmonicsFilePart part;
+        part.info.path = path;
+        HarmonicsFileInfo& info = part.info;
         info.first_year = header.start_year;
         info.year_count = int(header.number_of_years);
         for (NV_U_INT32 c = 0; c < header.constituents; ++c) {
@@ -240,7 +258,6 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
                 info.equilibrium_arguments.push_back(get_equilibrium(NV_INT32(c), NV_INT32(y)));
             }
         }
-        const std::size_t file = index.files_.size();
         std::vector<bool> reference_type;
         for (NV_U_INT32 r = 0; r < header.number_of_records; ++r) {
             if (read_tide_record(NV_INT32(r), rec.get()) != NV_INT32(r))
@@ -248,7 +265,6 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
             check_record(*rec, header, r, path);
             reference_type.push_back(rec->header.record_type == REFERENCE_STATION);
             HarmonicsStation st;
-            st.file = file;
             st.record = NV_INT32(r);
             st.id = text_of(rec->station_id);
             st.name = text_of(rec->header.name);
@@ -269,21 +285,18 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
                 st.offsets.high = offset_pair(rec->max_time_add, rec->max_level_add, rec->max_level_multiply);
                 st.offsets.low = offset_pair(rec->min_time_add, rec->min_level_add, rec->min_level_multiply);
             }
-            index.stations_.push_back(std::move(st));
+            part.stations.push_back(std::move(st));
         }
         // An offset station's reference must be a reference record.
-        for (std::size_t at = info.first_station; at < index.stations_.size(); ++at) {
-            const HarmonicsStation& st = index.stations_[at];
+        for (const HarmonicsStation& st : part.stations) {
             if (st.reference_record >= 0 && !reference_type[std::size_t(st.reference_record)])
                 throw HarmonicsError(
                     fmt::format("harmonics file {}: record {} (id '{}'): its reference station, "
                                 "record {}, is not a reference record",
                                 path, st.record, printable(st.id), st.reference_record));
         }
-        index.link_twins(info.first_station);
-        index.files_.push_back(std::move(info));
+        return part;
     }
-    return index;
 }
 
 void HarmonicsIndex::link_twins(std::size_t first) {

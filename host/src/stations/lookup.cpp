@@ -34,7 +34,7 @@ const HarmonicsIndex& StationFinder::index() {
             throw HarmonicsError(
                 "no harmonics file: install Debian's package xtide-data (apt-get install xtide-data), "
                 "or name a file with --harmonics FILE or EBBON_HARMONICS");
-        index_ = HarmonicsIndex::load(paths);
+        index_ = HarmonicsIndex::load_cached(paths);
     }
     return *index_;
 }
