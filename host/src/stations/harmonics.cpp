@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <tcd.h>
 
+#include "ebbon_host/read_file.hpp"
 #include "ebbon_host/text.hpp"
 
 namespace ebbon_host {
@@ -38,37 +39,13 @@ OffsetPair offset_pair(int time_add, float level_add, float level_multiply) {
     return {offset_minutes(time_add), level_multiply > 0 ? level_multiply : 1.0f, level_add};
 }
 
-// The whole file, read once; errors say what is wrong (errno).  Only a
-// regular file is opened, so that a FIFO cannot block.
+// The whole file, read once; errors say what is wrong (errno).
 std::string read_whole(const std::string& path) {
-    constexpr std::size_t limit = std::size_t(256) << 20;
-    const auto cannot = [&](int error) {
-        return HarmonicsError(fmt::format("{}: cannot read the harmonics file: {}", path, std::strerror(error)));
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw cannot(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw cannot(errno);
-    if (S_ISDIR(info.st_mode)) throw cannot(EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throw HarmonicsError(fmt::format("{}: not a harmonics file (not a regular file)", path));
-    if (std::uint64_t(info.st_size) > limit)
-        throw HarmonicsError(fmt::format("{}: not a harmonics file (larger than {} bytes)", path, limit));
-    std::string bytes(std::size_t(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw cannot(errno);
-        if (n == 0) break;
-        got += std::size_t(n);
+    try {
+        return read_regular_file(path, std::size_t(256) << 20, "harmonics file");
+    } catch (const ReadFileFailure& e) {
+        throw HarmonicsError(e.what());
     }
-    bytes.resize(got);
-    return bytes;
 }
 
 // The checked bytes in an anonymous memory file, sealed against change,

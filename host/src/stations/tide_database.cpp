@@ -10,13 +10,8 @@
 // to be within its table, so that decoding a station later cannot fail.
 #include "ebbon_host/tide_database.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/read_file.hpp"
 #include "ebbon_host/text.hpp"
 #include "tide_database_generated.h"
 
@@ -42,36 +38,13 @@ std::vector<std::string> texts_of(const flatbuffers::Vector<flatbuffers::Offset<
 
 std::string_view view_of(const flatbuffers::String* s) { return {s->c_str(), s->size()}; }
 
-// The whole file; only a regular file is opened, so that a FIFO cannot block.
+// The whole file, read once; errors say what is wrong (errno).
 std::string read_whole(const std::string& path) {
-    constexpr std::size_t limit = std::size_t(1) << 30;
-    const auto cannot = [&](int error) {
-        return TideDatabaseError(fmt::format("{}: cannot read the tide database: {}", path, std::strerror(error)));
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw cannot(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw cannot(errno);
-    if (S_ISDIR(info.st_mode)) throw cannot(EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throw TideDatabaseError(fmt::format("{}: not a tide database (not a regular file)", path));
-    if (std::uint64_t(info.st_size) > limit)
-        throw TideDatabaseError(fmt::format("{}: not a tide database (larger than {} bytes)", path, limit));
-    std::string bytes(std::size_t(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw cannot(errno);
-        if (n == 0) break;
-        got += std::size_t(n);
+    try {
+        return read_regular_file(path, std::size_t(1) << 30, "tide database");
+    } catch (const ReadFileFailure& e) {
+        throw TideDatabaseError(e.what());
     }
-    bytes.resize(got);
-    return bytes;
 }
 
 const ebbon_tcdb::Root* root_of(const std::string& bytes) {
