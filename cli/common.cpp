@@ -93,8 +93,8 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
             throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
     StationFinder finder(o.harmonics);
     std::optional<OtherRecord> other;
-    const Station st =
-        finder.find(o.station, o.units, o.method == "module" ? HeightsMethod::module : HeightsMethod::file, &other);
+    const Station st = finder.find(o.station, o.units,
+                                   o.method == "module" ? HeightsMethod::module : HeightsMethod::file, &other);
     if (other)
         std::fprintf(stderr,
                      "ebbon: note: '%s' also fits the offset station %s (%s); the reference station is used, "
