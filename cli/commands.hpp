@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/forecast.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/zone.hpp"
@@ -38,10 +39,11 @@ struct UsageError : std::runtime_error {
 
 // What names a station and how it is shown, as most commands take it.
 struct StationOptions {
-    std::string station;    // a station file, or a harmonics station's id or name; empty: the built-in one
-    std::string harmonics;  // --harmonics
-    std::string units;      // --units; empty: the station's own
-    std::string zone;       // --zone; empty: the station's own, else UTC+9
+    std::string station;          // a station file, or a harmonics station's id or name; empty: the built-in one
+    std::string harmonics;        // --harmonics
+    std::string units;            // --units; empty: the station's own
+    std::string zone;             // --zone; empty: the station's own, else UTC+9
+    std::string method = "file";  // --method: file or module (harmonics-file stations)
     std::vector<const CLI::Option*> naming;  // the options that set `station`
 };
 
@@ -50,6 +52,10 @@ struct StationOptions {
 void add_station_option(CLI::App& command, StationOptions& o);
 void add_source_options(CLI::App& command, StationOptions& o);
 void add_zone_option(CLI::App& command, StationOptions& o);
+// --method, for the commands that predict.
+void add_method_option(CLI::App& command, StationOptions& o);
+// A note on stderr when the forecast left the harmonics file's years.
+void note_file_years(const Forecast& forecast, const Station& st);
 extern const std::string station_help, harmonics_help;
 
 // --step: minutes between listed heights.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/lookup.hpp"
 #include "ebbon_host/text.hpp"
@@ -35,6 +36,24 @@ void add_zone_option(CLI::App& command, StationOptions& o) {
     command.add_option("--zone", o.zone,
                        "time zone of the dates and times: an IANA name (America/New_York), UTC or +HH:MM; "
                        "default: the station's own, else UTC+9");
+}
+
+void add_method_option(CLI::App& command, StationOptions& o) {
+    command
+        .add_option("--method", o.method,
+                    "heights of a harmonics-file station: file (the file's node factors and arguments of "
+                    "each year, all its constituents) or module (the module's own, its 60 constituents); "
+                    "default: file")
+        ->check(CLI::IsMember({"file", "module"}));
+}
+
+void note_file_years(const Forecast& forecast, const Station& st) {
+    if (!forecast.left_file_years()) return;
+    const Station& s = st.is_offset() ? *st.reference : st;
+    std::fprintf(stderr,
+                 "ebbon: note: the harmonics file's yearly tables cover %d to %d; the days outside them are "
+                 "predicted by the module's method\n",
+                 s.file_tides->first_year(), s.file_tides->last_year());
 }
 
 void add_date_option(CLI::App& command, DateOption& date, const std::string& help) {
@@ -74,7 +93,8 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
             throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
     StationFinder finder(o.harmonics);
     std::optional<OtherRecord> other;
-    const Station st = finder.find(o.station, o.units, &other);
+    const Station st =
+        finder.find(o.station, o.units, o.method == "module" ? HeightsMethod::module : HeightsMethod::file, &other);
     if (other)
         std::fprintf(stderr,
                      "ebbon: note: '%s' also fits the offset station %s (%s); the reference station is used, "
@@ -82,7 +102,8 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
                      escaped_excerpt(o.station).c_str(), printable(other->key).c_str(), printable(other->name).c_str(),
                      printable(other->key).c_str());
     const Station& s = st.is_offset() ? *st.reference : st;
-    if (!quiet && s.dropped_share > 0.05) {
+    // The file's method leaves nothing out.
+    if (!quiet && !s.file_tides && s.dropped_share > 0.05) {
         std::string names;
         for (const DroppedConstituent& d : s.dropped) names += (names.empty() ? "" : " ") + d.name;
         std::fprintf(stderr,

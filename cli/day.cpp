@@ -22,6 +22,7 @@ void run_day(const DayOptions& o) {
     Buffer out;
     write_day(out, o.format, st, forecast.day(date), o.step);
     emit(out);
+    note_file_years(forecast, st);
 }
 
 }  // namespace
@@ -34,6 +35,7 @@ void setup_day(CLI::App& app) {
     add_step_option(*day, o->step);
     add_format_option(*day, o->format, {Format::text, Format::csv, Format::json});
     add_source_options(*day, o->station);
+    add_method_option(*day, o->station);
     add_zone_option(*day, o->station);
     day->callback([o] { run_day(*o); });
 }

@@ -29,6 +29,7 @@ void run_plot(const PlotOptions& o) {
     std::vector<Day> series;
     for (int k = 0; k < o.days; ++k) series.push_back(forecast.day(add_days(first, k)));
     write_file_replacing(o.output, plot_svg(st, series));
+    note_file_years(forecast, st);
 }
 
 }  // namespace
@@ -41,6 +42,7 @@ void setup_plot(CLI::App& app) {
     plot->add_option("--days", o->days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
     plot->add_option("--output", o->output, "the SVG file to write")->required();
     add_source_options(*plot, o->station);
+    add_method_option(*plot, o->station);
     add_zone_option(*plot, o->station);
     plot->callback([o] { run_plot(*o); });
 }

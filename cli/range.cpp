@@ -41,6 +41,7 @@ void run_range(const RangeOptions& o) {
     }
     writer.end();
     emit(out);
+    note_file_years(forecast, st);
 }
 
 }  // namespace
@@ -55,6 +56,7 @@ void setup_range(CLI::App& app) {
     add_step_option(*range, o->step);
     range->add_flag("--events", o->events_only, "only high and low waters and sun events, one row each");
     add_source_options(*range, o->station);
+    add_method_option(*range, o->station);
     add_zone_option(*range, o->station);
     range->callback([o] { run_range(*o); });
 }

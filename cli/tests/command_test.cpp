@@ -135,9 +135,14 @@ TEST_F(Command, DaysPrintAsTheStoredOutputs) {
          "range-2024-03-01-03.json"},
         {{"range", "--from", "2024-03-01", "--to", "2024-03-01", "--format", "json", "--events", "--zone", "+09:00"},
          "range-2024-03-01-events.json"},
-        // Bar Harbor as the clocks go back: 01:00 twice, with two offsets.
-        {{"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--step", "60"},
+        // Bar Harbor as the clocks go back: 01:00 twice, with two offsets;
+        // by the module's method (the program's output before the file's
+        // method) and by the file's.
+        {{"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--step", "60", "--method",
+          "module"},
          "range-8413320-2024-11-02-04.csv"},
+        {{"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--step", "60"},
+         "range-8413320-2024-11-02-04-file.csv"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
@@ -282,12 +287,13 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     EXPECT_EQ(doc["station"]["name"], "Alpha Harbor, Testland");
     EXPECT_EQ(doc["station"]["datum"], "Mean Lower Low Water");
     EXPECT_EQ(doc["station"]["units"], "ft");
-    EXPECT_EQ(doc["heights_method"], "harmonic");
+    EXPECT_EQ(doc["heights_method"], "harmonics-file");
     const Outcome text = run(
         {"day", "--harmonics", file, "--station", "Alpha Harbor, Testland", "--date", "2024-03-10"});
     EXPECT_NE(text.out.find("datum       Mean Lower Low Water\n"), std::string::npos) << text.out;
 
-    // The printed station reproduces the day bit for bit.
+    // The printed station (the module's inputs) reproduces the day of the
+    // module's method bit for bit.
     const Outcome printed = run({"station", "T100", "--harmonics", file});
     ASSERT_EQ(printed.status, 0) << printed.err;
     for (const char* part :
@@ -295,16 +301,19 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
           "left out:\n#   S6 0.1 ft\n", "# 2.99 % of the summed amplitudes.", "2MK3 stands in for MO3"})
         EXPECT_NE(printed.out.find(part), std::string::npos) << part << " not in:\n" << printed.out;
     write("t100.toml", printed.out);
+    const Outcome by_module = run({"day", "--harmonics", file, "--station", "t100", "--date", "2024-03-10", "--format",
+                                   "json", "--step", "1", "--method", "module"});
+    EXPECT_EQ(Json::parse(by_module.out)["heights_method"], "harmonic");
     EXPECT_EQ(run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out,
-              day.out);
+              by_module.out);
     const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",
                                          "2024-03-10", "--format", "json"})
                                         .out);
     EXPECT_EQ(metres["station"]["mean_level"].get<float>(), static_cast<float>(3.5 * 0.3048));
 
     // An offset station, from the file and from a station file naming its reference.
-    const Outcome creek = run(
-        {"day", "--harmonics", file, "--station", "beta", "--date", "2024-03-10", "--format", "json"});
+    const Outcome creek = run({"day", "--harmonics", file, "--station", "beta", "--date", "2024-03-10", "--format",
+                               "json", "--method", "module"});
     ASSERT_EQ(creek.status, 0) << creek.err;
     const Json c = Json::parse(creek.out);
     EXPECT_EQ(c["heights_method"], "interpolated");
@@ -326,8 +335,21 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     EXPECT_NE(svg.find("; heights interpolated between high and low waters</text>"), std::string::npos);
     EXPECT_NE(svg.find(">height (ft above Mean Lower Low Water)</text>"), std::string::npos);
 
-    // A station whose left-out constituents carry more than 5 % of the amplitude.
-    const Outcome warned = run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10"});
+    // A station whose left-out constituents carry more than 5 % of the
+    // amplitude: the module's method leaves them out; the file's method
+    // sums them.
+    const Outcome whole = run({"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    // The fixture's yearly tables hold 2024 alone: other years are the
+    // module's method, with a note.
+    const Outcome later = run({"day", "--harmonics", file, "--station", "T100", "--date", "2025-03-10"});
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(later.err,
+              "ebbon: note: the harmonics file's yearly tables cover 2024 to 2024; the days outside them are "
+              "predicted by the module's method\n");
+    const Outcome warned = run(
+        {"day", "--harmonics", file, "--station", "T400", "--date", "2024-03-10", "--method", "module"});
     ASSERT_EQ(warned.status, 0) << warned.err;
     EXPECT_EQ(warned.err,
               "ebbon: warning: 37.5 % of Epsilon Bay, Testland's summed amplitudes are in constituents "
@@ -466,7 +488,7 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     ASSERT_EQ(text.status, 0) << text.err;
     for (const char* part :
          {"date        2024-11-03  zone America/New_York EDT -04:00, from 01:00 EST -05:00 (25:00 hours)\n",
-          "  00:23 EDT     10.12 ft  high\n", "  05:20 EST      1.44 ft  low\n", "  01:00 EDT", "  01:00 EST",
+          "  00:22 EDT     10.13 ft  high\n", "  05:20 EST      1.43 ft  low\n", "  01:00 EDT", "  01:00 EST",
           "sunrise     06:13:08 EST\n"})
         EXPECT_NE(text.out.find(part), std::string::npos) << part << " not in:\n" << text.out;
 
@@ -498,7 +520,7 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
         {"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
     ASSERT_EQ(events.status, 0) << events.err;
     EXPECT_EQ(events.out.substr(0, events.out.find('\n')), "date,time,utc_offset,event,height");
-    EXPECT_NE(events.out.find("2024-11-03,00:23:00,-04:00,high,"), std::string::npos) << events.out;
+    EXPECT_NE(events.out.find("2024-11-03,00:22:00,-04:00,high,"), std::string::npos) << events.out;
     EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
 
     // The built-in station keeps Guam's clocks; --zone gives any other.

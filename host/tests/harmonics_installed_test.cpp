@@ -21,6 +21,7 @@
 #include "ebbon_host/constituents.hpp"
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/extremes.hpp"
+#include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/text.hpp"
@@ -215,6 +216,10 @@ TEST_F(InstalledFile, HoldsNoaasStationsOfEachKind) {
         if (s.kind == StationKind::current) continue;
         const Station st = convert_station(index, s);
         const Station& ref = st.is_offset() ? *st.reference : st;
+        // The file's method keeps every constituent.
+        const HarmonicsStation& hs_ref = s.kind == StationKind::offset ? *index.reference_of(s) : s;
+        ASSERT_TRUE(ref.file_tides) << s.id;
+        EXPECT_EQ(ref.file_tides->terms().size(), hs_ref.constituents.size()) << s.id;
         if (s.id == "9455920") {
             EXPECT_EQ(ref.dropped.size(), 62u);
             EXPECT_NEAR(ref.dropped_share, 0.116, 0.001);
@@ -348,7 +353,7 @@ std::vector<PeerBlock> read_peer_events(const std::string& path) {
 }
 
 struct Matched {
-    int events = 0, within_2_minutes = 0;
+    int events = 0, within_1_minute = 0;
     double worst_minutes = 0, worst_feet = 0;
 };
 
@@ -380,8 +385,8 @@ Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks,
             EXPECT_EQ(best->zone, p.zone) << block.key << ": " << p.line;
             EXPECT_LE(std::fabs(dt), 10) << block.key << ": " << p.line << " is not on our day";
             ++m.events;
-            if (std::fabs(dt) <= 2)
-                ++m.within_2_minutes;
+            if (std::fabs(dt) <= 1)
+                ++m.within_1_minute;
             else
                 report += fmt::format("  {}: {}  ours {:+.0f} min {:+.2f} ft\n", block.key, p.line, dt, dh);
             m.worst_minutes = std::max(m.worst_minutes, std::fabs(dt));
@@ -393,18 +398,19 @@ Matched match(const HarmonicsIndex& index, const std::vector<PeerBlock>& blocks,
 
 }  // namespace
 
-// The other predictor works from the same constants (all of them) with
-// its nodal factors fixed for the year: ours should match most events
-// within 2 minutes and a few hundredths of a foot, on the same local day
-// and clock, across both US clock changes of 2024.
+// The other predictor works from the same constants by the file's method,
+// as ours does: at least 99 % of the events within a minute (ours are at
+// whole minutes), every height within the peer's rounding to 0.01 ft, on
+// the same local day and clock, across both US clock changes of 2024.
 TEST_F(InstalledFile, HighAndLowWatersAgreeWithAnotherPredictors) {
     const HarmonicsIndex index = HarmonicsIndex::load({path_});
     for (const char* file : {"peer-events-local-zones.txt", "peer-events-offset-stations.txt"}) {
         std::string report;
         const Matched m = match(index, read_peer_events(std::string(EBBON_HOST_TEST_DATA) + "/" + file), report);
-        std::printf("%s: %d of %d events within 2 minutes; worst %.0f min, %.3f ft\n%s", file, m.within_2_minutes,
+        std::printf("%s: %d of %d events within a minute; worst %.0f min, %.4f ft\n%s", file, m.within_1_minute,
                     m.events, m.worst_minutes, m.worst_feet, report.c_str());
-        EXPECT_GE(m.within_2_minutes * 20, m.events * 19) << file;  // 95 %
+        EXPECT_GE(m.within_1_minute * 100, m.events * 99) << file;
+        EXPECT_LE(m.worst_feet, 0.0051) << file;
     }
 }
 

@@ -1,32 +1,34 @@
-// harmonics_agreement: how closely the converted reference stations of a
-// harmonics file follow another predictor's minute heights.
+// harmonics_agreement: how closely the reference stations of a harmonics
+// file follow another predictor's minute heights, by each heights method.
 //
-//   harmonics_agreement HARMONICS.tcd PEER_DIR
+//   harmonics_agreement stations HARMONICS.tcd
+//       The reference tide stations whose names are unique in the file,
+//       one a line: record number, id, name (tab-separated).
+//   harmonics_agreement compare HARMONICS.tcd PEER_DIR [ID...]
+//       PEER_DIR holds heights-YYYY-MM-DD.txt, one file per UTC day, of
+//       "record unix_seconds height" lines: the other predictor's 1440
+//       minute heights of each station, in its own units.
 //
-// PEER_DIR holds stations.tsv (record number, id, name; one reference
-// station a line) and heights-YYYY-MM-DD.txt, one file per local day
-// (zone time UTC+9): for each station in the order of stations.tsv, the
-// 1440 minutes of that day as "unix_seconds height" lines, in the
-// station's own units.  Each station-day's error is the RMS of the
-// minute differences over the peer's range that day.
-//
-// Printed, for the conversion the host uses and for variants of it:
-// the median over stations of each station's RMS error (pooled over the
-// days), the largest station-day error, and the station-days on which the
-// variant is worse than the plain conversion (constituents matched by
-// their names alone).
+// Each station-day's error is the RMS of the minute differences over the
+// peer's range that day, for: the file's method through the module (what
+// `ebbon day --zone UTC --step 1` prints), the file's method in double
+// (FileTides::height), and the module's method.  Printed: the median,
+// 90th and 99th percentiles and the worst over the station-days, for all
+// days and for each, the worst stations, and the largest difference in
+// station units; for each station ID given, each day's error and largest
+// difference, and the largest within an hour of a New Year.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/conversion.hpp"
+#include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 
@@ -35,47 +37,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PeerDay {
-    CivilDate date;
-    std::vector<float> heights;  // stations × 1440
+struct Rms {
+    double relative = 0;  // RMS over the peer's range
+    double largest = 0;   // largest |difference|, station units
 };
 
-double relative_rms(const std::array<float, EBBON_MINUTES>& ours, const float* peer) {
-    double sum = 0, lo = peer[0], hi = peer[0];
-    for (int m = 0; m < EBBON_MINUTES; ++m) {
-        const double d = double(ours[m]) - peer[m];
+Rms compare(const std::vector<double>& ours, const std::vector<float>& peer) {
+    double sum = 0, lo = peer[0], hi = peer[0], largest = 0;
+    for (std::size_t m = 0; m < peer.size(); ++m) {
+        const double d = ours[m] - double(peer[m]);
         sum += d * d;
+        largest = std::max(largest, std::fabs(d));
         lo = std::min(lo, double(peer[m]));
         hi = std::max(hi, double(peer[m]));
     }
-    return std::sqrt(sum / EBBON_MINUTES) / (hi - lo);
+    return {std::sqrt(sum / double(peer.size())) / (hi - lo), largest};
 }
 
-double median(std::vector<double> v) {
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? NAN : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * double(v.size() - 1);
+    const std::size_t i = std::size_t(at);
+    return i + 1 < v.size() ? v[i] + (at - double(i)) * (v[i + 1] - v[i]) : v[i];
 }
 
-}  // namespace
+void summary(const char* what, const std::vector<double>& e) {
+    std::printf("  %-28s median %9.5f %%  90th %9.5f %%  99th %9.5f %%  worst %9.5f %%\n", what, 100 * quantile(e, 0.5),
+                100 * quantile(e, 0.9), 100 * quantile(e, 0.99), 100 * quantile(e, 1.0));
+}
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: harmonics_agreement HARMONICS.tcd PEER_DIR\n");
-        return 2;
-    }
-    const HarmonicsIndex index = HarmonicsIndex::load({argv[1]});
-    const fs::path dir = argv[2];
+bool is_tide_reference(const HarmonicsStation& s) { return s.kind == StationKind::reference; }
 
-    std::vector<const HarmonicsStation*> stations;
-    {
-        std::ifstream in(dir / "stations.tsv");
-        std::string line;
-        while (std::getline(in, line)) {
-            const int record = std::stoi(line.substr(0, line.find('\t')));
-            stations.push_back(&index.stations()[index.files()[0].first_station + std::size_t(record)]);
-        }
-    }
+int list_stations(const HarmonicsIndex& index) {
+    std::map<std::string, int> names;
+    for (const HarmonicsStation& s : index.stations()) ++names[s.name];
+    for (const HarmonicsStation& s : index.stations())
+        if (s.file == 0 && is_tide_reference(s) && names[s.name] == 1)
+            std::printf("%d\t%s\t%s\n", s.record, s.id.c_str(), s.name.c_str());
+    return 0;
+}
+
+int compare_all(const HarmonicsIndex& index, const fs::path& dir, const std::vector<std::string>& ids) {
+    struct PeerDay {
+        CivilDate date;
+        std::map<int, std::vector<float>> heights;  // by record
+    };
     std::vector<PeerDay> days;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
@@ -83,104 +90,100 @@ int main(int argc, char** argv) {
         const auto date = parse_date(name.substr(8, 10));
         if (!date) continue;
         PeerDay day{*date, {}};
-        day.heights.reserve(stations.size() * EBBON_MINUTES);
         std::ifstream in(entry.path());
+        int record;
         long t;
         float h;
-        while (in >> t >> h) day.heights.push_back(h);
-        if (day.heights.size() != stations.size() * EBBON_MINUTES) {
-            std::fprintf(stderr, "%s: %zu heights, want %zu\n", name.c_str(), day.heights.size(),
-                         stations.size() * EBBON_MINUTES);
-            return 1;
-        }
+        while (in >> record >> t >> h) day.heights[record].push_back(h);
         days.push_back(std::move(day));
     }
     std::sort(days.begin(), days.end(),
               [](const PeerDay& a, const PeerDay& b) { return days_from_civil(a.date) < days_from_civil(b.date); });
 
-    // The variants: the host's conversion; without the 2MK3 stand-in; with
-    // NOAA's M1 uncorrected, or left out; and the plain one.
-    struct Variant {
-        const char* name;
-        std::vector<double> station_rms, day_errors;
+    const char* methods[] = {"file method, through module", "file method, double", "module method"};
+    std::vector<double> all[3];
+    std::vector<std::vector<double>> by_day[3];
+    for (auto& m : by_day) m.resize(days.size());
+    struct Worst {
+        double relative, largest;
+        std::string id, date;
     };
-    std::vector<Variant> variants = {{"host conversion", {}, {}},
-                                     {"without 2MK3 for MO3", {}, {}},
-                                     {"M1 not corrected", {}, {}},
-                                     {"without NOAA's M1 for M1", {}, {}},
-                                     {"plain (names alone)", {}, {}}};
-    for (std::size_t s = 0; s < stations.size(); ++s) {
-        const HarmonicsStation& hs = *stations[s];
-        const Station host = convert_station(index, hs);
-        const Station plain = convert_station(index, hs, "", Matching::by_name);
-        const Station uncorrected = convert_station(index, hs, "", Matching::uncorrected);
-        auto has = [&](std::string_view name) {
-            const auto& names = index.files()[hs.file].constituent_names;
-            for (const FileConstituent& c : hs.constituents)
-                if (names[c.index] == name) return true;
-            return false;
-        };
-        Station no_2mk3 = host, no_m1 = host;
-        if (has("2MK3") && !has("MO3")) no_2mk3.amplitude[41] = 0;
-        if (has("M1") && !has("M1C")) no_m1.amplitude[11] = 0;
-        const Station* versions[] = {&host, &no_2mk3, &uncorrected, &no_m1, &plain};
-        for (std::size_t v = 0; v < std::size(versions); ++v) {
-            double pooled = 0;
-            for (const PeerDay& day : days) {
-                std::array<float, EBBON_MINUTES> heights;
-                float rise, set;
-                predict(*versions[v], day.date, heights, rise, set);
-                const double e = relative_rms(heights, &day.heights[s * EBBON_MINUTES]);
-                variants[v].day_errors.push_back(e);
-                pooled += e * e;
+    std::vector<Worst> worst;
+    double largest_seen = 0;
+    std::size_t station_days = 0;
+    const std::size_t first = index.files()[0].first_station;
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const std::int64_t from = std::int64_t(days_from_civil(days[d].date)) * EBBON_MINUTES;
+        for (const auto& [record, peer] : days[d].heights) {
+            if (peer.size() != EBBON_MINUTES) {
+                std::fprintf(stderr, "record %d on %s: %zu heights, want %d\n", record,
+                             format_date(days[d].date).c_str(), peer.size(), EBBON_MINUTES);
+                return 1;
             }
-            variants[v].station_rms.push_back(std::sqrt(pooled / double(days.size())));
+            const HarmonicsStation& hs = index.stations()[first + std::size_t(record)];
+            const Station file = convert_station(index, hs);
+            const Station module = convert_station(index, hs, "", Matching::checked, HeightsMethod::module);
+            std::vector<double> ours[3];
+            {
+                Forecast f(file, Zone::parse("UTC"));
+                for (float h : f.curve(from, EBBON_MINUTES)) ours[0].push_back(h);
+                Forecast g(module, Zone::parse("UTC"));
+                for (float h : g.curve(from, EBBON_MINUTES)) ours[2].push_back(h);
+                for (int m = 0; m < EBBON_MINUTES; ++m) ours[1].push_back(file.file_tides->height(double(from + m)));
+            }
+            if (std::find(ids.begin(), ids.end(), hs.id) != ids.end()) {
+                const Rms r = compare(ours[0], peer);
+                const double new_year = double(year_start_minutes(days[d].date.year + (days[d].date.month == 12)));
+                double near = 0;
+                for (int m = 0; m < EBBON_MINUTES; ++m)
+                    if (std::fabs(double(from + m) - new_year) <= 60)
+                        near = std::max(near, std::fabs(ours[0][std::size_t(m)] - double(peer[std::size_t(m)])));
+                std::printf(
+                    "%-9s %s  file method through the module: %.5f %%, largest difference %.7f, within "
+                    "an hour of New Year %.7f; module method largest %.4f\n",
+                    hs.id.c_str(), format_date(days[d].date).c_str(), 100 * r.relative, r.largest, near,
+                    compare(ours[2], peer).largest);
+            }
+            for (int k = 0; k < 3; ++k) {
+                const Rms r = compare(ours[k], peer);
+                all[k].push_back(r.relative);
+                by_day[k][d].push_back(r.relative);
+                if (k == 0) {
+                    worst.push_back({r.relative, r.largest, hs.id, format_date(days[d].date)});
+                    largest_seen = std::max(largest_seen, r.largest);
+                }
+            }
+            ++station_days;
         }
     }
-    std::printf(
-        "%zu reference stations, %zu days each; error: RMS of the minute differences over the "
-        "peer's range of the day\n",
-        stations.size(), days.size());
-    std::printf("%-26s %12s %12s %14s %16s\n", "conversion", "median %", "worst st. %", "worst day %",
-                "days worse than plain");
-    const Variant& plain = variants.back();
-    for (const Variant& v : variants) {
-        int worse = 0;
-        double most = 0;
-        for (std::size_t i = 0; i < v.day_errors.size(); ++i)
-            if (v.day_errors[i] > plain.day_errors[i] * (1 + 1e-9)) {
-                ++worse;
-                most = std::max(most, v.day_errors[i] - plain.day_errors[i]);
-            }
-        std::printf("%-26s %12.4f %12.4f %14.4f %16d (by up to %.4f %%)\n", v.name, 100 * median(v.station_rms),
-                    100 * *std::max_element(v.station_rms.begin(), v.station_rms.end()),
-                    100 * *std::max_element(v.day_errors.begin(), v.day_errors.end()), worse, 100 * most);
-    }
-    for (std::size_t i = 0; i < plain.day_errors.size(); ++i)
-        if (variants[0].day_errors[i] > plain.day_errors[i] * (1 + 1e-9))
-            std::printf("  worse than plain: %-9s %s  %.4f %% against %.4f %% (%.4f %% without 2MK3 for MO3)\n",
-                        stations[i / days.size()]->id.c_str(), format_date(days[i % days.size()].date).c_str(),
-                        100 * variants[0].day_errors[i], 100 * plain.day_errors[i], 100 * variants[1].day_errors[i]);
-    std::printf("\nhost conversion, median over stations by day:");
+    std::printf("%zu station-days on %zu UTC days; error: RMS of the minute differences over the peer's range\n",
+                station_days, days.size());
+    std::printf("all days:\n");
+    for (int k = 0; k < 3; ++k) summary(methods[k], all[k]);
     for (std::size_t d = 0; d < days.size(); ++d) {
-        std::vector<double> e;
-        for (std::size_t s = 0; s < stations.size(); ++s) e.push_back(variants[0].day_errors[s * days.size() + d]);
-        std::printf("  %s %.4f %%", format_date(days[d].date).c_str(), 100 * median(e));
+        std::printf("%s (%zu stations):\n", format_date(days[d].date).c_str(), by_day[0][d].size());
+        for (int k = 0; k < 3; ++k) summary(methods[k], by_day[k][d]);
     }
-    std::printf("\n");
-    // The stations that agree least, with what the host leaves out.
-    std::vector<std::size_t> order(stations.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return variants[0].station_rms[a] > variants[0].station_rms[b]; });
-    std::printf("\nleast agreement (host conversion):\n");
-    for (std::size_t k = 0; k < 8 && k < order.size(); ++k) {
-        const HarmonicsStation& hs = *stations[order[k]];
-        const Station st = convert_station(index, hs);
-        std::string dropped;
-        for (const DroppedConstituent& d : st.dropped) dropped += " " + d.name;
-        std::printf("  %-9s %7.3f %%  dropped %.1f %%:%s  %s\n", hs.id.c_str(), 100 * variants[0].station_rms[order[k]],
-                    100 * st.dropped_share, dropped.c_str(), hs.name.c_str());
-    }
+    std::sort(worst.begin(), worst.end(), [](const Worst& a, const Worst& b) { return a.relative > b.relative; });
+    std::printf("least agreement, file method through the module:\n");
+    for (std::size_t k = 0; k < 6 && k < worst.size(); ++k)
+        std::printf("  %-9s %s  %.5f %%  largest difference %.7f\n", worst[k].id.c_str(), worst[k].date.c_str(),
+                    100 * worst[k].relative, worst[k].largest);
+    std::printf("largest minute difference of any station-day: %.7f (station units)\n", largest_seen);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((mode == "stations" && argc == 3) || (mode == "compare" && argc >= 4))) {
+        std::fprintf(stderr,
+                     "usage: harmonics_agreement stations HARMONICS.tcd\n"
+                     "       harmonics_agreement compare HARMONICS.tcd PEER_DIR [ID...]\n");
+        return 2;
+    }
+    const HarmonicsIndex index = HarmonicsIndex::load({argv[2]});
+    return mode == "stations" ? list_stations(index)
+                              : compare_all(index, argv[3], std::vector<std::string>(argv + 4, argv + argc));
 }

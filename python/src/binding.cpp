@@ -24,10 +24,12 @@
 #include <pybind11/stl.h>
 
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/lookup.hpp"
 #include "ebbon_host/moon.hpp"
+#include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/text.hpp"
 #include "ebbon_host/zone.hpp"
@@ -100,6 +102,7 @@ struct PyStation {
     std::string source;  // "file" or "lookup"
     std::string key;     // the file's path, or the id or name looked up
     std::string units;   // as asked for; empty for the station's own
+    std::string method;  // lookup: "file" or "module"
 };
 
 // The harmonics files ($EBBON_HARMONICS, else Debian's), read on first use
@@ -126,7 +129,7 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
     const std::string key = path_like ? path : "./" + path;
     try {
         auto station = std::make_shared<const Station>(finder().find(key, units.value_or("")));
-        return {std::move(station), "file", std::filesystem::absolute(path).string(), units.value_or("")};
+        return {std::move(station), "file", std::filesystem::absolute(path).string(), units.value_or(""), "module"};
     } catch (const std::runtime_error& e) {
         raise(PyExc_ValueError, e.what());
     }
@@ -134,15 +137,19 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
 
 // `warn`: a UserWarning when the key also fits the offset record of the
 // reference station found (not when a pickled Station is made again).
-PyStation lookup(const std::string& key, const std::optional<std::string>& units, bool warn = true) {
+PyStation lookup(const std::string& key, const std::optional<std::string>& units, const std::string& method,
+                 bool warn = true) {
     check_units(units);
+    if (method != "file" && method != "module")
+        raise(PyExc_ValueError, fmt::format("method '{}': give \"file\" or \"module\"", escaped_excerpt(method)));
     without_nul(key, "station id or name");
     if (key.empty()) raise(PyExc_ValueError, "give a station's id or name (an empty key names none)");
     std::optional<OtherRecord> other;
     PyStation found;
     try {
-        found = {std::make_shared<const Station>(finder().find(key, units.value_or(""), &other)), "lookup", key,
-                 units.value_or("")};
+        const HeightsMethod m = method == "module" ? HeightsMethod::module : HeightsMethod::file;
+        found = {std::make_shared<const Station>(finder().find(key, units.value_or(""), m, &other)), "lookup", key,
+                 units.value_or(""), method};
     } catch (const std::runtime_error& e) {
         raise(PyExc_LookupError, e.what());
     }
@@ -179,6 +186,18 @@ std::string station_repr(const PyStation& s) {
                        quoted(st.zone), quoted(st.units), quoted(st.datum));
 }
 
+// A UserWarning (the interpreter lock held) when a forecast left the
+// harmonics file's years and used the module's method there.
+void warn_if_left_file_years(const Forecast& forecast, const Station& st) {
+    if (!forecast.left_file_years()) return;
+    const Station& s = st.is_offset() ? *st.reference : st;
+    const std::string message = fmt::format(
+        "{}: the harmonics file's yearly tables cover {} to {}; the days outside them are predicted by the "
+        "module's method",
+        s.name, s.file_tides->first_year(), s.file_tides->last_year());
+    if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 2) != 0) throw py::error_already_set();
+}
+
 // The heights at `count` instants, `step` minutes apart from the UTC
 // minute `from`.  Each module day (UTC+9) is asked for once, in order.
 py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::int64_t count, std::int64_t step) {
@@ -186,19 +205,22 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
     py::array_t<float> out(static_cast<py::ssize_t>(count));
     float* heights = out.mutable_data();
     SignalCheck check_signals;
-    py::gil_scoped_release released;
     Forecast forecast(*s.station);
-    for (std::int64_t i = 0; i < count;) {
-        check_signals();
-        // The instants of one module day: up to its last minute.
-        const std::int64_t t = from + i * step;
-        const std::int64_t day_end = (floor_div(t + EBBON_ZONE_MINUTES, EBBON_MINUTES) + 1) * EBBON_MINUTES -
-                                     EBBON_ZONE_MINUTES;
-        const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
-        const std::vector<float> curve = forecast.curve(t, long((n - 1) * step + 1));
-        for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
-        i += n;
+    {
+        py::gil_scoped_release released;
+        for (std::int64_t i = 0; i < count;) {
+            check_signals();
+            // The instants of one module day: up to its last minute.
+            const std::int64_t t = from + i * step;
+            const std::int64_t day_end = (floor_div(t + EBBON_ZONE_MINUTES, EBBON_MINUTES) + 1) * EBBON_MINUTES -
+                                         EBBON_ZONE_MINUTES;
+            const std::int64_t n = std::min(count - i, (day_end - t + step - 1) / step);
+            const std::vector<float> curve = forecast.curve(t, long((n - 1) * step + 1));
+            for (std::int64_t k = 0; k < n; ++k) heights[i + k] = curve[std::size_t(k * step)];
+            i += n;
+        }
     }
+    warn_if_left_file_years(forecast, *s.station);
     return out;
 }
 
@@ -207,17 +229,20 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
                                                                    std::int64_t to) {
     std::vector<std::tuple<std::int64_t, std::string, float>> out;
     SignalCheck check_signals;
-    py::gil_scoped_release released;
     Forecast forecast(*s.station);
-    // A month at a time, each with a day either side in view, as a day is.
-    constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
-    for (std::int64_t a = from; a < to; a += chunk) {
-        check_signals();
-        const std::int64_t b = std::min(to, a + chunk);
-        const std::vector<TideEvent> found = forecast.extremes(a, b);
-        for (const TideEvent& e : found)
-            out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+    {
+        py::gil_scoped_release released;
+        // A month at a time, each with a day either side in view, as a day is.
+        constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
+        for (std::int64_t a = from; a < to; a += chunk) {
+            check_signals();
+            const std::int64_t b = std::min(to, a + chunk);
+            const std::vector<TideEvent> found = forecast.extremes(a, b);
+            for (const TideEvent& e : found)
+                out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+        }
     }
+    warn_if_left_file_years(forecast, *s.station);
     return out;
 }
 
@@ -348,12 +373,20 @@ PYBIND11_MODULE(_ebbon, m) {
                     "file's own).  ValueError when the file cannot be used.")
         .def_static(
             "lookup",
-            [](const std::string& key, const std::optional<std::string>& units) { return lookup(key, units); },
-            py::arg("id_or_name"), py::arg("units") = py::none(),
+            [](const std::string& key, const std::optional<std::string>& units, const std::string& method) {
+                return lookup(key, units, method);
+            },
+            py::arg("id_or_name"), py::arg("units") = py::none(), py::arg("method") = "file",
             "A station of the harmonics files by its id (9447130; 9462721/sub for the offset record of an id that "
             "also names a reference station), its whole name or the one name containing the text (case and "
             "accents ignored).  Where the key fits a reference station and its offset record, the reference "
-            "station, with a UserWarning.  LookupError when none or several fit.")
+            "station, with a UserWarning.  LookupError when none or several fit.  Heights by method \"file\" "
+            "(the file's node factors and arguments of each year, all its constituents) or \"module\" (the "
+            "module's own, its 60 constituents).")
+        .def_property_readonly(
+            "heights_method", [](const PyStation& s) { return heights_method(*s.station); },
+            "how heights are formed: \"harmonics-file\", \"harmonic\" (the module's method), \"offset\" "
+            "or \"interpolated\", as the command line's JSON names it")
         .def_property_readonly("name", [](const PyStation& s) { return text(s.station->name); })
         .def_property_readonly("id", [](const PyStation& s) { return text_or_none(s.station->id); })
         .def_property_readonly(
@@ -387,14 +420,15 @@ PYBIND11_MODULE(_ebbon, m) {
             [](const PyStation& s) { return float_array(s.station->phase_lag.data(), s.station->phase_lag.size()); },
             "the module's 60 local phase lags, degrees")
         .def("__repr__", &station_repr)
-        .def(py::pickle([](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units); },
+        .def(py::pickle([](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units, s.method); },
                         [](const py::tuple& t) {
-                            if (t.size() != 3) raise(PyExc_ValueError, "not a pickled Station");
+                            if (t.size() != 4) raise(PyExc_ValueError, "not a pickled Station");
                             const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
                             const auto units = t[2].cast<std::string>();
                             const std::optional<std::string> u = units.empty() ? std::nullopt
                                                                                : std::optional<std::string>(units);
-                            return source == "file" ? from_file(key, u) : lookup(key, u, false);
+                            return source == "file" ? from_file(key, u)
+                                                    : lookup(key, u, t[3].cast<std::string>(), false);
                         }));
 
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),

@@ -1,5 +1,6 @@
 """The package and the command-line host give the same local days: the
 same floats, instants and events, from the same host library."""
+import warnings
 from datetime import date, datetime, timedelta, timezone
 
 import numpy as np
@@ -24,18 +25,23 @@ CASES = [
 ]
 
 
-def station(key):
-    return ebbon.Station.from_file(key) if key.endswith(".toml") else ebbon.Station.lookup(key)
+def station(key, method="file"):
+    return ebbon.Station.from_file(key) if key.endswith(".toml") else ebbon.Station.lookup(key, method=method)
 
 
+@pytest.mark.parametrize("method", ["file", "module"])
 @pytest.mark.parametrize("key,day,zone,minutes", CASES)
-def test_local_day_as_the_cli_gives_it(cli, key, day, zone, minutes):
-    want = cli("day", "--station", key, "--date", day, "--step", "1", "--format", "json",
+def test_local_day_as_the_cli_gives_it(cli, key, day, zone, minutes, method):
+    want = cli("day", "--station", key, "--date", day, "--step", "1", "--format", "json", "--method", method,
                *(["--zone", zone] if zone else []))
-    st = station(key)
+    st = station(key, method)
+    assert st.heights_method == want["heights_method"]
     first = date.fromisoformat(day)
-    times, heights = ebbon.predict(st, first, first + timedelta(days=1), zone=zone)
-
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        times, heights = ebbon.predict(st, first, first + timedelta(days=1), zone=zone)
+    # Debian's file's tables cover 1700 to 2100: the file's method every day.
+    assert [str(w.message) for w in caught] == []
     assert want["minutes"] == minutes == len(heights)
     want_heights = np.array(want["heights"], dtype=np.float32)
     assert heights.tobytes() == want_heights.tobytes(), \
@@ -43,8 +49,10 @@ def test_local_day_as_the_cli_gives_it(cli, key, day, zone, minutes):
     start = datetime.fromisoformat(want["start"]).astimezone(timezone.utc).replace(tzinfo=None)
     assert times[0] == np.datetime64(start, "m")
 
-    got_extremes = [(e.instant.isoformat(), e.kind, np.float32(e.height))
-                    for e in ebbon.extremes(st, first, first + timedelta(days=1), zone=zone)]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        found = ebbon.extremes(st, first, first + timedelta(days=1), zone=zone)
+    got_extremes = [(e.instant.isoformat(), e.kind, np.float32(e.height)) for e in found]
     assert got_extremes == [(e["at"], e["kind"], np.float32(e["height"])) for e in want["extremes"]]
     got_sun = [(e.instant.isoformat(), e.kind)
                for e in ebbon.sun_events(st, first, first + timedelta(days=1), zone=zone)]
@@ -53,7 +61,9 @@ def test_local_day_as_the_cli_gives_it(cli, key, day, zone, minutes):
 
 @pytest.mark.parametrize("key,day", [("9447130", "2024-06-21"), ("9447130", "2024-03-10"), (APRA, "2024-01-15")])
 def test_module_day_is_the_cli_day_at_utc_plus_9(cli, key, day):
-    want = cli("day", "--station", key, "--date", day, "--step", "1", "--format", "json", "--zone", "+09:00")
+    # ebbon.day is the module's own day: the module's method.
+    want = cli("day", "--station", key, "--date", day, "--step", "1", "--format", "json", "--zone", "+09:00",
+               "--method", "module")
     got = ebbon.day(station(key), date.fromisoformat(day))
     assert got.heights.tobytes() == np.array(want["heights"], dtype=np.float32).tobytes()
     # The module's sunrise and sunset, as whole seconds, are among the

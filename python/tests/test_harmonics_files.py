@@ -59,3 +59,30 @@ def test_cut_and_crafted_files_raise_lookup_error(tmp_path):
         assert len(lines) == 2, f"{label}: {done.stdout}"
         for line in lines:
             assert line.startswith("LookupError: ") and says in line, f"{label}: got {line!r}, want {says!r}"
+
+
+YEARS_SCRIPT = """
+import warnings
+from datetime import datetime, timezone
+import ebbon
+st = ebbon.Station.lookup("9447130")
+for year in (1990, 2025):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        a = datetime(year, 3, 1, tzinfo=timezone.utc)
+        ebbon.predict(st, a, a.replace(day=2))
+        ebbon.extremes(st, a, a.replace(day=2))
+    print(year, [(w.category.__name__, str(w.message)) for w in caught])
+"""
+
+
+@pytest.mark.skipif(not INSTALLED.exists(), reason="install xtide-data")
+def test_days_outside_the_files_years_warn(tmp_path):
+    # The installed file's tables said to start in 2000: 1990 lies outside.
+    path = tmp_path / "later.tcd"
+    path.write_bytes(with_value(INSTALLED.read_bytes(), "START YEAR", "2000"))
+    done = subprocess.run([sys.executable, "-c", YEARS_SCRIPT], capture_output=True, text=True, check=True,
+                          env={**os.environ, "EBBON_HARMONICS": str(path)})
+    message = ("Seattle, Puget Sound, Washington: the harmonics file's yearly tables cover 2000 to 2400; the "
+               "days outside them are predicted by the module's method")
+    assert done.stdout.splitlines() == [f"1990 {[('UserWarning', message)] * 2}", "2025 []"], done.stdout

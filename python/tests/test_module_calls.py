@@ -1,5 +1,6 @@
 """The module is called once for each of its days (UTC+9) that a span
-touches, counted by a library that stands in for the export in front of
+touches, twice for the module day that holds a New Year (the file's method
+blends the two years' tables there), counted by a library that stands in for the export in front of
 the real one (LD_PRELOAD): the extension holds the module, and its calls
 of the export go through its own symbol table, which the preloaded
 library comes before."""
@@ -42,13 +43,14 @@ for start, end, step in [(a, a.replace(year=2026), 1), (a, a.replace(year=2026),
     counted()
     times, _ = ebbon.predict(st, start, end, step_minutes=step)
     calls = counted()
-    days = np.unique((times + np.timedelta64(9, "h")).astype("datetime64[D]")).size
-    out.append(["predict", step, calls, days])
+    module_days = np.unique((times + np.timedelta64(9, "h")).astype("datetime64[D]"))
+    new_years = int(np.sum(module_days.astype("datetime64[D]") == module_days.astype("datetime64[Y]")))
+    out.append(["predict", step, calls, module_days.size + new_years])
 counted()
 ebbon.extremes(st, a, a.replace(year=2026))
-out.append(["extremes", 1, counted(), 366])
+out.append(["extremes", 1, counted(), 366 + 2])
 ebbon.sun_events(st, a, a.replace(year=2026))
-out.append(["sun_events", 1, counted(), 366])
+out.append(["sun_events", 1, counted(), 366 + 2])
 print(json.dumps(out))
 """
 
@@ -67,6 +69,7 @@ def test_one_module_call_per_module_day(tmp_path):
         if what == "predict":
             assert calls == days, f"predict step {step}: {calls} calls for {days} module days"
         else:
-            # The days of the span, and the module days either side that its
-            # first and last local days reach into.
+            # The days of the span (with the second calls of the two New
+            # Year days), and the module days either side that its first
+            # and last local days reach into.
             assert days <= calls <= days + 2, f"{what}: {calls} calls for {days} module days"

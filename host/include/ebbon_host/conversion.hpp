@@ -44,14 +44,23 @@ enum class Matching {
     by_name,      // the station-file symbols alone, as a user typing NOAA's names would
 };
 
+// How the heights of a harmonics file's reference station are formed.
+enum class HeightsMethod {
+    file,    // the file's own method through the module (file_method.hpp), where its tables reach
+    module,  // the module's own node factors and arguments, from the constituents matched above
+};
+
 // The module's index for a file constituent, by the tables (any letter case).
 std::optional<int> module_index_of(std::string_view file_name, Matching matching = Matching::checked);
 
 // The station in the module's form, heights in `units` (empty: the
 // station's own).  Offset stations carry their converted reference.
-// Throws StationError for a current station.
+// Throws StationError for a current station.  With HeightsMethod::file the
+// reference station (an offset station's reference) also carries its
+// file tides; its amplitudes and phase lags are those of the module's
+// method all the same.
 Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& station, const std::string& units = "",
-                        Matching matching = Matching::checked);
+                        Matching matching = Matching::checked, HeightsMethod method = HeightsMethod::file);
 
 // The Greenwich epoch of a constituent of `speed` degrees per hour whose
 // epoch is referred to a meridian `meridian_minutes` east of Greenwich

@@ -59,7 +59,8 @@ struct Day {
     bool clock_changes() const { return span.spans.size() > 1; }
 };
 
-// One call of the module for one station and module day (zone time UTC+9).
+// One call of the module for one station and module day (zone time UTC+9),
+// by the module's method (the station's amplitudes and phase lags).
 void predict(const Station& station, CivilDate date, std::array<float, EBBON_MINUTES>& heights, float& sunrise,
              float& sunset);
 
@@ -68,7 +69,9 @@ void predict(const Station& station, CivilDate date, std::array<float, EBBON_MIN
 // above the module's -0.9 degrees.
 SunAllDay sun_all_day(double latitude, CivilDate date);
 
-// Predicts days at one station.  Each local minute is one instant, and its
+// Predicts days at one station.  A station with file tides has its module
+// days by the file's method (file_method_day) where the file's years
+// reach, else by the module's.  Each local minute is one instant, and its
 // height is the module's height for that instant, from the module day
 // (UTC+9) that holds it.  The high and low waters are the turning points of
 // the curve (where rate() changes sign), each at its nearest minute with
@@ -116,6 +119,11 @@ public:
     // earlier, times the factor; one with two corrections has none (NaN).
     double rate(double utc_minute);
 
+    // Some module day of a station with file tides (this one's or its
+    // reference's) lay outside the file's years and was predicted by the
+    // module's method instead.
+    bool left_file_years() const { return outside_file_years_ || (reference_ && reference_->left_file_years()); }
+
 private:
     struct Raw {
         std::array<float, EBBON_MINUTES> heights;
@@ -141,6 +149,7 @@ private:
     std::unique_ptr<Forecast> reference_;
     std::map<long, Raw> cache_;    // the latest few module days
     std::map<long, Terms> terms_;  // the same for rate()
+    bool outside_file_years_ = false;
 };
 
 }  // namespace ebbon_host

@@ -64,12 +64,29 @@ struct HarmonicsStation {
     bool is_sub_twin() const { return twin_record >= 0 && reference_record >= 0; }
 };
 
-// A harmonics file's constituent table.
+// A harmonics file's constituent table, with its yearly tables: for each
+// constituent c and each year y of first_year .. first_year + year_count - 1,
+// the node factor of the year (the file's, held for the whole year) and the
+// equilibrium argument at 00:00 UTC on 1 January of it, both at
+// [c * year_count + (y - first_year)].  Of no station: any station whose
+// constituents are named in the table can use them.
 struct HarmonicsFileInfo {
     std::string path;
     std::size_t first_station = 0;  // position of its record 0 in HarmonicsIndex::stations()
     std::vector<std::string> constituent_names;
     std::vector<double> speeds;  // degrees per hour
+    int first_year = 0;
+    int year_count = 0;
+    std::vector<float> node_factors;           // dimensionless
+    std::vector<float> equilibrium_arguments;  // degrees
+
+    bool has_year(int year) const { return year >= first_year && year - first_year < year_count; }
+    double node_factor(std::size_t constituent, int year) const {
+        return node_factors[constituent * std::size_t(year_count) + std::size_t(year - first_year)];
+    }
+    double equilibrium_argument(std::size_t constituent, int year) const {
+        return equilibrium_arguments[constituent * std::size_t(year_count) + std::size_t(year - first_year)];
+    }
 };
 
 // Checks the bytes of a harmonics file before libtcd is given them: the

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ebbon_host/conversion.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/station.hpp"
 
@@ -42,12 +43,16 @@ public:
     // reference station, and `*other` (when given) names the offset
     // record; else `*other` is emptied.  Heights in `units` (empty: the
     // station's own).  Throws AmbiguousStation for several matches,
-    // StationError for none, or for a current station.
-    Station find(const std::string& key, const std::string& units, std::optional<OtherRecord>* other = nullptr);
+    // StationError for none, or for a current station.  A harmonics
+    // station has its heights by `method`; a station file, and a
+    // harmonics station it names as its reference, by the module's.
+    Station find(const std::string& key, const std::string& units, HeightsMethod method = HeightsMethod::file,
+                 std::optional<OtherRecord>* other = nullptr);
 
 private:
     Station from_file(const std::string& path, const std::string& units, bool as_reference);
-    Station from_harmonics(const std::string& key, const std::string& units, std::optional<OtherRecord>* other);
+    Station from_harmonics(const std::string& key, const std::string& units, HeightsMethod method,
+                           std::optional<OtherRecord>* other);
 
     std::string option_, dir_;
     std::optional<HarmonicsIndex> index_;

@@ -13,6 +13,8 @@
 
 namespace ebbon_host {
 
+class FileTides;
+
 // A station file that cannot be used.  The message names the file, and the
 // line and the offending value where there is one.
 struct StationError : std::runtime_error {
@@ -67,6 +69,12 @@ struct Station {
     std::vector<std::string> notes;
     std::vector<DroppedConstituent> dropped;
     double dropped_share = 0;  // dropped amplitudes over all amplitudes
+
+    // A reference station of a harmonics file predicted by the file's own
+    // method (ebbon_host/file_method.hpp), in this station's units; null
+    // for the module's method from `amplitude` and `phase_lag` alone, which
+    // also serves the years the file's tables do not cover.
+    std::shared_ptr<const FileTides> file_tides;
 
     bool is_offset() const { return reference != nullptr; }
 

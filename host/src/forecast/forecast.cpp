@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ebbon_core.h"
+#include "ebbon_host/file_method.hpp"
 
 namespace ebbon_host {
 namespace {
@@ -56,7 +57,12 @@ const Forecast::Raw& Forecast::raw(long module_day) {
         // Days are asked for in order, so only the latest few are kept.
         while (cache_.size() >= 8) cache_.erase(cache_.begin());
         Raw& r = cache_[module_day];
-        predict(station_, civil_from_days(module_day), r.heights, r.sunrise, r.sunset);
+        // The file's method where its tables reach, else the module's.
+        if (!station_.file_tides ||
+            !file_method_day(*station_.file_tides, station_, module_day, r.heights, r.sunrise, r.sunset)) {
+            if (station_.file_tides) outside_file_years_ = true;
+            predict(station_, civil_from_days(module_day), r.heights, r.sunrise, r.sunset);
+        }
         found = cache_.find(module_day);
     }
     return found->second;
@@ -88,6 +94,12 @@ double Forecast::rate(double utc_minute) {
         const OffsetCorrections& k = station_.offsets;
         if (!k.uniform()) return std::nan("");
         return reference_->rate(utc_minute - k.high.minutes) * double(k.high.factor);
+    }
+    // The file's method, where its years reach: the derivative of the curve
+    // its heights are rounded from, the New Year blend included.
+    if (station_.file_tides) {
+        const double r = station_.file_tides->rate(utc_minute);
+        if (!std::isnan(r)) return r;
     }
     const double zone_minute = utc_minute + EBBON_ZONE_MINUTES;
     const double day = std::floor(zone_minute / EBBON_MINUTES);

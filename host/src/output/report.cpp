@@ -229,7 +229,7 @@ std::string day_clock_hms(const Day& day, std::int64_t at) {
 }
 
 std::string heights_method(const Station& station) {
-    if (!station.is_offset()) return "harmonic";
+    if (!station.is_offset()) return station.file_tides ? "harmonics-file" : "harmonic";
     return station.offsets.uniform() ? "offset" : "interpolated";
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ebbon_host/constituents.hpp"
+#include "ebbon_host/file_method.hpp"
 #include "ebbon_host/text.hpp"
 
 namespace ebbon_host {
@@ -84,7 +85,8 @@ Station common_fields(const HarmonicsIndex& index, const HarmonicsStation& hs) {
     return st;
 }
 
-Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& hs, Matching matching) {
+Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& hs, Matching matching,
+                          HeightsMethod method) {
     Station st = common_fields(index, hs);
     const HarmonicsFileInfo& file = index.files()[hs.file];
     st.mean_level = hs.datum_offset;
@@ -133,6 +135,14 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
         dropped += c->amplitude;
     }
     st.dropped_share = total > 0 ? dropped / total : 0;
+    if (method == HeightsMethod::file && file.year_count > 0) {
+        st.file_tides = std::make_shared<const FileTides>(file, hs.constituents, hs.meridian_minutes, hs.datum_offset);
+        st.notes.push_back(
+            fmt::format("By default predicted by the file's own method: all {} constituents with its node factors "
+                        "and equilibrium arguments of the years {} to {}. The inputs below are the module's "
+                        "method (--method module), which a station file always has.",
+                        hs.constituents.size(), file.first_year, file.first_year + file.year_count - 1));
+    }
     return st;
 }
 
@@ -152,17 +162,17 @@ double greenwich_epoch(double epoch, double speed, int meridian_minutes) {
 }
 
 Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& hs, const std::string& units,
-                        Matching matching) {
+                        Matching matching, HeightsMethod method) {
     if (hs.kind == StationKind::current)
         throw StationError(fmt::format("{} ({}) is a current station; currents are not predicted yet", hs.name, hs.id));
-    if (hs.kind == StationKind::reference) return in_units(convert_reference(index, hs, matching), units);
+    if (hs.kind == StationKind::reference) return in_units(convert_reference(index, hs, matching, method), units);
 
     const HarmonicsStation* ref = index.reference_of(hs);
     if (!ref || ref->kind != StationKind::reference)
         throw StationError(fmt::format("{} ({}): its reference station is missing from {}", hs.name, hs.id,
                                        index.files()[hs.file].path));
     Station st = common_fields(index, hs);
-    st.reference = std::make_shared<const Station>(convert_reference(index, *ref, matching));
+    st.reference = std::make_shared<const Station>(convert_reference(index, *ref, matching, method));
     st.reference_key = ref->id;
     st.offsets = hs.offsets;
     if (st.datum.empty()) st.datum = ref->datum;

@@ -227,10 +227,18 @@ HarmonicsIndex HarmonicsIndex::load(const std::vector<std::string>& paths) {
         probe_in_child(copy.name, path);
         OpenFile open(copy.name, path);
         const DB_HEADER_PUBLIC header = get_tide_db_header();
-        HarmonicsFileInfo info{path, index.stations_.size(), {}, {}};
+        HarmonicsFileInfo info;
+        info.path = path;
+        info.first_station = index.stations_.size();
+        info.first_year = header.start_year;
+        info.year_count = int(header.number_of_years);
         for (NV_U_INT32 c = 0; c < header.constituents; ++c) {
             info.constituent_names.push_back(text_of(get_constituent(NV_INT32(c))));
             info.speeds.push_back(get_speed(NV_INT32(c)));
+            for (NV_U_INT32 y = 0; y < header.number_of_years; ++y) {
+                info.node_factors.push_back(get_node_factor(NV_INT32(c), NV_INT32(y)));
+                info.equilibrium_arguments.push_back(get_equilibrium(NV_INT32(c), NV_INT32(y)));
+            }
         }
         const std::size_t file = index.files_.size();
         std::vector<bool> reference_type;

@@ -39,10 +39,11 @@ const HarmonicsIndex& StationFinder::index() {
     return *index_;
 }
 
-Station StationFinder::find(const std::string& key, const std::string& units, std::optional<OtherRecord>* other) {
+Station StationFinder::find(const std::string& key, const std::string& units, HeightsMethod method,
+                            std::optional<OtherRecord>* other) {
     if (other) other->reset();
     if (key.empty()) return in_units(builtin_station(), units);
-    return looks_like_file(key) ? from_file(key, units, false) : from_harmonics(key, units, other);
+    return looks_like_file(key) ? from_file(key, units, false) : from_harmonics(key, units, method, other);
 }
 
 Station StationFinder::from_file(const std::string& path, const std::string& units, bool as_reference) {
@@ -50,12 +51,12 @@ Station StationFinder::from_file(const std::string& path, const std::string& uni
     // be an offset station itself (which also ends any chain of files).
     const ReferenceResolver resolve = [this, as_reference](const std::string& key, const std::string& u) {
         if (as_reference) throw StationError("the reference of an offset station must be a reference station");
-        return looks_like_file(key) ? from_file(key, u, true) : from_harmonics(key, u, nullptr);
+        return looks_like_file(key) ? from_file(key, u, true) : from_harmonics(key, u, HeightsMethod::module, nullptr);
     };
     return in_units(load_station(path, resolve), units);
 }
 
-Station StationFinder::from_harmonics(const std::string& key, const std::string& units,
+Station StationFinder::from_harmonics(const std::string& key, const std::string& units, HeightsMethod method,
                                       std::optional<OtherRecord>* other) {
     const HarmonicsIndex& idx = index();
     const HarmonicsStation* twin = nullptr;
@@ -73,7 +74,7 @@ Station StationFinder::from_harmonics(const std::string& key, const std::string&
         if (found.size() > 10) message += fmt::format("\n  ... and {} more", found.size() - 10);
         throw AmbiguousStation(message);
     }
-    Station st = convert_station(idx, *found.front(), units);
+    Station st = convert_station(idx, *found.front(), units, Matching::checked, method);
     if (other && twin) *other = OtherRecord{HarmonicsIndex::key_of(*twin), twin->name};
     return st;
 }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/file_method.hpp"
+
 namespace ebbon_host {
 
 float local_phase(double greenwich, int species, double longitude) {
@@ -58,6 +60,7 @@ Station in_units(const Station& station, const std::string& to) {
     st.mean_level = scaled(st.mean_level);
     for (float& a : st.amplitude) a = scaled(a);
     for (DroppedConstituent& d : st.dropped) d.amplitude = scaled(d.amplitude);
+    if (st.file_tides) st.file_tides = std::make_shared<const FileTides>(st.file_tides->scaled(k));
     if (st.reference) {
         st.reference = std::make_shared<const Station>(in_units(*st.reference, to));
         st.offsets.high.add = scaled(st.offsets.high.add);
