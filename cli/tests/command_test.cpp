@@ -35,6 +35,15 @@ struct Outcome {
     std::string out, err;
 };
 
+// A listing with each run of spaces as one: the id column's width follows
+// the longest id listed.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
 class Command : public testing::Test {
 protected:
     void SetUp() override {
@@ -265,8 +274,8 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     testing_fixture::write_fixture(file);
     const Outcome list = run({"stations", "alpha", "--harmonics", file});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find(
-                  "T100        reference   40.5000   -70.2500  America/New_York       ft    Alpha Harbor, Testland\n"),
+    EXPECT_NE(squeezed(list.out).find(
+                  "T100 reference 40.5000 -70.2500 America/New_York ft - NOAA public domain Alpha Harbor, Testland\n"),
               std::string::npos)
         << list.out;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);  // heading and two stations
@@ -304,8 +313,13 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome by_module = run({"day", "--harmonics", file, "--station", "t100", "--date", "2024-03-10", "--format",
                                    "json", "--step", "1", "--method", "module"});
     EXPECT_EQ(Json::parse(by_module.out)["heights_method"], "harmonic");
-    EXPECT_EQ(run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out,
-              by_module.out);
+    // The same, but for the source and licence, which a station file does not name.
+    Json from_file = Json::parse(
+        run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out);
+    Json from_harmonics = Json::parse(by_module.out);
+    EXPECT_EQ(from_harmonics["station"]["source"], "NOAA");
+    for (const char* key : {"id", "source", "license", "commercial_use"}) from_harmonics["station"].erase(key);
+    EXPECT_EQ(from_file, from_harmonics);
     const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",
                                          "2024-03-10", "--format", "json"})
                                         .out);
@@ -322,9 +336,12 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome creek_station = run({"station", "T200", "--harmonics", file});
     EXPECT_NE(creek_station.out.find("reference = \"T100\""), std::string::npos) << creek_station.out;
     write("creek.toml", creek_station.out);
-    EXPECT_EQ(
-        run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out,
-        creek.out);
+    Json creek_from_harmonics = c;
+    for (const char* key : {"id", "source", "license", "commercial_use"}) creek_from_harmonics["station"].erase(key);
+    EXPECT_EQ(Json::parse(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10",
+                               "--format", "json"})
+                              .out),
+              creek_from_harmonics);
     const Outcome csv = run(
         {"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
     EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
@@ -409,9 +426,10 @@ TEST_F(Command, CutAndCraftedHarmonicsFilesExit1WithAMessage) {
 TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     const Outcome list = run({"stations", "seattle"});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("9447130     reference   47.6026  -122.3393  America/Los_Angeles    ft    Seattle, Puget "
-                            "Sound, Washington"),
-              std::string::npos)
+    EXPECT_NE(
+        squeezed(list.out).find("9447130 reference 47.6026 -122.3393 America/Los_Angeles ft US NOAA public domain "
+                                "Seattle, Puget Sound, Washington"),
+        std::string::npos)
         << list.out;
     const Json day = Json::parse(run({"day", "--station", "9447130", "--date", "2024-03-10", "--format", "json"}).out);
     EXPECT_EQ(day["station"]["datum"], "Mean Lower Low Water");
@@ -440,7 +458,7 @@ TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
              " (sub)); the reference station is used, give 9462721/sub for the other\n"},
         {{"station", "9462721/sub"}, {"# Station 9462721, offset station: " + trident + " (sub)\n"}, ""},
         {{"station", trident + " (sub)"}, {"offset station: " + trident + " (sub)\n"}, ""},
-        {{"stations", "9462721"}, {"\n9462721     reference ", "\n9462721/sub offset    "}, ""},
+        {{"stations", "9462721"}, {"\n9462721 reference ", "\n9462721/sub offset "}, ""},
         {{"station",
           "Mayag\xc3\xbc"
           "ez, Puerto Rico"},
@@ -451,19 +469,19 @@ TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
          {"# Station 9759394, reference station: Mayag\xc3\xbc"
           "ez"},
          ""},
-        {{"stations", "Derniere"},
-         {"\n8762888     reference", "East Isle Derni\xc3\xa8re, Lake Pelto, Louisiana\n"},
+        {{"stations", "Derniere"}, {"\n8762888 reference", "East Isle Derni\xc3\xa8re, Lake Pelto, Louisiana\n"}, ""},
+        {{"stations", "--near", "47.6,-122.3", "--limit", "6"},
+         {"\n9447130 reference", "\n9446025 offset",
+          "\nticon/duwamish_river_at_golf_course_at_tukwila_wa-12113390-usa-usgs reference"},
          ""},
-        {{"stations", "--near", "47.6,-122.3", "--limit", "5"},
-         {"\n9447130     reference", "\n9446025     offset"},
-         ""},
-        {{"stations", "--near", "47.6,-122.3", "--limit", "1", "--kind", "current"}, {"\nPUG1506_1   current"}, ""},
+        {{"stations", "--near", "47.6,-122.3", "--limit", "1", "--kind", "current"}, {"\nPUG1506_1 current"}, ""},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
         const std::string what = fmt::format("ebbon {}", fmt::join(c.args, " "));
         ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
-        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << what << ":\n" << r.out;
+        for (const std::string& part : c.out)
+            EXPECT_NE(squeezed(r.out).find(part), std::string::npos) << what << ":\n" << r.out;
         EXPECT_EQ(r.err, c.err) << what;
     }
     const Outcome near = run({"stations", "--near", "47.6,-122.3", "--limit", "5"});
@@ -502,7 +520,7 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     EXPECT_EQ(doc["sun_events"][0]["at"], "2024-11-03T06:13:08-05:00");
 
     const Outcome csv = run(with({"day", "--format", "csv"}, {"--station", "8413320", "--date", "2024-11-03"}));
-    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 26);  // heading and 25 hours
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 27);  // source, heading and 25 hours
     EXPECT_NE(csv.out.find("\n01:00,-04:00,"), std::string::npos);
     EXPECT_NE(csv.out.find("\n01:00,-05:00,"), std::string::npos);
 
@@ -519,7 +537,9 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     const Outcome events = run(
         {"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
     ASSERT_EQ(events.status, 0) << events.err;
-    EXPECT_EQ(events.out.substr(0, events.out.find('\n')), "date,time,utc_offset,event,height");
+    EXPECT_EQ(events.out.substr(0, events.out.find('\n')),
+              "# 8413320 Bar Harbor, Frenchman Bay, Maine: NOAA, licence public domain");
+    EXPECT_NE(events.out.find("\ndate,time,utc_offset,event,height\n"), std::string::npos);
     EXPECT_NE(events.out.find("2024-11-03,00:22:00,-04:00,high,"), std::string::npos) << events.out;
     EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
 
