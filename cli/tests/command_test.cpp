@@ -19,6 +19,7 @@
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
+#include "ebbon_host/tide_database.hpp"
 #include "tcd_fixture.hpp"
 
 using namespace ebbon_host;
@@ -440,6 +441,71 @@ TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     const Outcome tequesta = run({"day", "--station", "TEC3789", "--date", "2025-06-21", "--format", "json"});
     ASSERT_EQ(tequesta.status, 0) << tequesta.err;
     EXPECT_EQ(Json::parse(tequesta.out)["heights_method"], "interpolated");
+}
+
+// The installed tide database beside the harmonics file: one catalogue,
+// stations by the database's ids, its datums, and the source and licence
+// of every station's constants.
+TEST_F(Command, TheWorldsStationsOfTheInstalledDatabase) {
+    if (tide_database_path("").empty())
+        GTEST_SKIP() << "the tide database is not installed (scripts/install-tide-database.sh)";
+    const std::string aberdeen = "ticon/aberdeen-abe-gbr-bodc";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> out;  // parts of stdout, runs of spaces squeezed
+        std::string err;               // a part of stderr
+    } cases[] = {
+        // Aberdeen, Washington once (the file's record with the database's
+        // country), and the British gauge.
+        {{"stations", "aberdeen"},
+         {"\n9441187 reference 46.9683 -123.8530 America/Los_Angeles ft US NOAA public domain Aberdeen, Grays",
+          "\n" + aberdeen + " reference 57.1440 -2.0802 Europe/London m GB TICON-4 cc-by-4.0 Aberdeen\n"},
+         ""},
+        {{"day", "--station", aberdeen, "--date", "2025-03-30"},
+         {"\ndate 2025-03-30 zone Europe/London GMT +00:00, from 02:00 BST +01:00 (23:00 hours)\n",
+          "\ndatum LAT\nsource TICON-4, licence cc-by-4.0\n", "\n 00:00 GMT", "\n 02:00 BST"},
+         ""},
+        // A station under a non-commercial licence says so where it is used.
+        {{"stations", "arun platform"}, {" cc-by-nc-4.0* Arun Platform\n", "\n* not for commercial use"}, ""},
+        {{"day", "--station", "ticon/arunplatformtg-aru-gbr-cmems", "--date", "2025-03-30", "--format", "csv"},
+         {"# ticon/arunplatformtg-aru-gbr-cmems Arun Platform: TICON-4, licence cc-by-nc-4.0 (not for commercial "
+          "use)\ntime,utc_offset,height\n"},
+         "are licensed cc-by-nc-4.0: not for commercial use"},
+        {{"stations", "--country", "GB", "--limit", "2"}, {"\n" + aberdeen + " reference "}, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        const std::string what = fmt::format("ebbon {}", fmt::join(c.args, " "));
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+        for (const std::string& part : c.out)
+            EXPECT_NE(squeezed(r.out).find(part), std::string::npos) << what << ":\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ":\n" << r.err;
+    }
+    // The database's id of a NOAA station the file holds is the file's record.
+    const Json noaa = Json::parse(
+        run({"day", "--station", "noaa/9447130", "--date", "2025-01-15", "--format", "json", "--datum", "MSL"}).out);
+    EXPECT_EQ(noaa["heights_method"], "harmonics-file");
+    EXPECT_EQ(noaa["station"]["datum"], "MSL");
+    EXPECT_EQ(noaa["station"]["license"], "public domain");
+    // Above MSL: the file's mean level above MLLW less the database's MSL - MLLW.
+    EXPECT_NEAR(noaa["station"]["mean_level"].get<float>(), 0.0f, 0.001f);
+    const Json mllw = Json::parse(run({"day", "--station", "9447130", "--date", "2025-01-15", "--format", "json"}).out);
+    EXPECT_NEAR(mllw["extremes"][0]["height"].get<float>() - noaa["extremes"][0]["height"].get<float>(), 6.64f, 0.001f);
+    // A datum the station lacks, and a range of the table, are refused with
+    // the datums it has.
+    for (const char* datum : {"XYZ", "GT"}) {
+        const Outcome bad = run({"day", "--station", aberdeen, "--date", "2025-03-30", "--datum", datum});
+        EXPECT_EQ(bad.status, 1) << datum;
+        EXPECT_NE(bad.err.find(" has HAT, MHHW, MHW, MSL, MTL, MLW, MLLW, LAT"), std::string::npos) << bad.err;
+    }
+    // A file station the database lacks has its own datum only.
+    const Outcome own = run({"day", "--station", "8417087", "--date", "2025-03-30", "--datum", "MSL"});
+    EXPECT_NE(own.err.find("has no datum MSL; it has MLLW"), std::string::npos) << own.err;
+    // A database that is not one is refused, naming it.
+    write("bad.tcdb", "not a database");
+    const Outcome corrupt = run({"stations", "aberdeen", "--stations-db", path("bad.tcdb").string()});
+    EXPECT_EQ(corrupt.status, 1);
+    EXPECT_NE(corrupt.err.find("bad.tcdb: not a valid tide database"), std::string::npos) << corrupt.err;
 }
 
 // The catalogue of the installed file: an id that names a reference record
