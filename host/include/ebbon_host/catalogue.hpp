@@ -41,7 +41,8 @@ private:
 };
 
 // The file's name of a database constituent: its own, or for the database's
-// spellings LAM2 and RHO the file's LDA2 and RHO1.
+// other spellings the file's (LAM2 and LAMBDA2: LDA2; RHO: RHO1; SGM and
+// SIGMA1: SIG1; EP2: EPS2; R3: SK3; 3N2: MKS2).
 std::string_view file_constituent_name(std::string_view database_name);
 
 // A database station in the module's form, heights in `units` (empty: metres),

@@ -82,8 +82,15 @@ const HarmonicsStation* DatabaseCatalogue::file_station_of(const DatabaseStation
 }
 
 std::string_view file_constituent_name(std::string_view name) {
-    if (equal_ignoring_case(name, "LAM2")) return "LDA2";
-    if (equal_ignoring_case(name, "RHO")) return "RHO1";
+    // Other spellings of the file's constituents, each of the file's speed
+    // (checked to 1e-6 degrees per hour by the test
+    // InstalledTideDatabase.ConstituentSpellingsAreTheFilesBySpeed).
+    static constexpr std::pair<std::string_view, std::string_view> spellings[] = {
+        {"LAM2", "LDA2"},   {"LAMBDA2", "LDA2"}, {"RHO", "RHO1"}, {"SGM", "SIG1"},
+        {"SIGMA1", "SIG1"}, {"EP2", "EPS2"},     {"R3", "SK3"},   {"3N2", "MKS2"},
+    };
+    for (const auto& [other, file] : spellings)
+        if (equal_ignoring_case(name, other)) return file;
     return name;
 }
 

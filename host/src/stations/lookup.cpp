@@ -147,8 +147,8 @@ Station StationFinder::from_harmonics(const std::string& key, const std::string&
     const std::size_t from_db_count = db_rank == best ? records.size() : 0;
     if (from_file_count + from_db_count == 0)
         throw StationError(fmt::format(
-            "no station file '{}', and no station of the harmonics files{} has that id or name (see ebbon stations)",
-            key, db ? " or the tide database" : ""));
+            "no station file '{}', and no station of the harmonics files has that id or name{} (see ebbon stations)",
+            key, db ? ", nor of the tide database" : ""));
     if (from_file_count + from_db_count > 1) {
         const std::size_t n = from_file_count + from_db_count;
         std::string message = fmt::format("'{}' fits {} stations; give an id or the whole name:", key, n);
