@@ -19,25 +19,31 @@
 
 namespace ebbon_host {
 
-// The database's stations decoded once, with the NOAA stations that the
-// harmonics files also hold.
+// The tide database beside the harmonics files: its stations found by id
+// (a bisection, nothing else decoded) or, for searches, decoded once; and
+// the NOAA stations that the harmonics files also hold.
 class DatabaseCatalogue {
 public:
     DatabaseCatalogue(TideDatabase database, const HarmonicsIndex* index);
 
     const TideDatabase& database() const { return database_; }
-    // The accepted stations, in id order.
-    const std::vector<DatabaseStation>& stations() const { return stations_; }
-    // The database's record of a harmonics-file station (noaa/ID), or nullptr.
+    // The accepted stations, in id order, decoded on first use.
+    const std::vector<DatabaseStation>& stations() const;
+    // The station of an id (letter case ignored), accepted or not.
+    std::optional<DatabaseStation> find(std::string_view id) const;
+    // The database's record of a harmonics-file station (noaa/ID, accepted,
+    // of the same kind), found by id; and the same as a pointer into
+    // stations().
+    std::optional<DatabaseStation> record_for(const HarmonicsStation& station) const;
     const DatabaseStation* record_of(const HarmonicsStation& station) const;
     // The harmonics-file station a database station duplicates, or nullptr.
     const HarmonicsStation* file_station_of(const DatabaseStation& station) const;
 
 private:
     TideDatabase database_;
-    std::vector<DatabaseStation> stations_;
-    std::unordered_map<std::string, std::size_t> by_file_id_;  // harmonics id -> stations_ index
-    std::unordered_map<std::size_t, const HarmonicsStation*> file_of_;
+    std::unordered_map<std::string, const HarmonicsStation*> file_ids_;  // the file's reference and other records
+    mutable std::optional<std::vector<DatabaseStation>> stations_;
+    mutable std::unordered_map<std::string, std::size_t> by_file_id_;  // harmonics id -> stations_ index
 };
 
 // The file's name of a database constituent: its own, or for the database's

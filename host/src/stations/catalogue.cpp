@@ -50,35 +50,55 @@ std::string datum_initials(std::string_view name) {
     return std::string(name);
 }
 
+namespace {
+
+bool same_kind(const HarmonicsStation& h, const DatabaseStation& d) {
+    return (h.kind == StationKind::current) == d.current;
+}
+
+}  // namespace
+
 DatabaseCatalogue::DatabaseCatalogue(TideDatabase database, const HarmonicsIndex* index)
     : database_(std::move(database)) {
-    for (DatabaseStation& s : database_.stations())
-        if (s.accepted) stations_.push_back(std::move(s));
     if (!index) return;
-    std::unordered_map<std::string, std::size_t> db_noaa;
-    for (std::size_t i = 0; i < stations_.size(); ++i)
-        if (stations_[i].id.starts_with(noaa_prefix)) db_noaa.emplace(stations_[i].id.substr(noaa_prefix.size()), i);
-    for (const HarmonicsStation& h : index->stations()) {
-        if (h.is_sub_twin()) continue;  // the id's reference record is the one listed with it
-        const auto it = db_noaa.find(h.id);
-        if (it == db_noaa.end() || by_file_id_.contains(h.id)) continue;
-        // The same kind of station: a current is no tide gauge's twin.
-        if ((h.kind == StationKind::current) != stations_[it->second].current) continue;
-        by_file_id_.emplace(h.id, it->second);
-        file_of_.emplace(it->second, &h);
+    // The reference record of an id that also names an offset record.
+    for (const HarmonicsStation& h : index->stations())
+        if (!h.is_sub_twin()) file_ids_.emplace(h.id, &h);
+}
+
+const std::vector<DatabaseStation>& DatabaseCatalogue::stations() const {
+    if (!stations_) {
+        stations_.emplace();
+        for (DatabaseStation& s : database_.stations())
+            if (s.accepted) stations_->push_back(std::move(s));
+        for (std::size_t i = 0; i < stations_->size(); ++i)
+            if (const HarmonicsStation* h = file_station_of((*stations_)[i])) by_file_id_.emplace(h->id, i);
     }
+    return *stations_;
+}
+
+std::optional<DatabaseStation> DatabaseCatalogue::find(std::string_view id) const {
+    std::string lower(id);
+    for (char& c : lower) c = ascii_lower(c);
+    return database_.find(lower);
+}
+
+std::optional<DatabaseStation> DatabaseCatalogue::record_for(const HarmonicsStation& station) const {
+    auto s = database_.find(std::string(noaa_prefix) + station.id);
+    if (!s || !s->accepted || !same_kind(station, *s)) return std::nullopt;
+    return s;
 }
 
 const DatabaseStation* DatabaseCatalogue::record_of(const HarmonicsStation& station) const {
+    const std::vector<DatabaseStation>& all = stations();
     const auto it = by_file_id_.find(station.id);
-    return it == by_file_id_.end() ? nullptr : &stations_[it->second];
+    return it == by_file_id_.end() ? nullptr : &all[it->second];
 }
 
 const HarmonicsStation* DatabaseCatalogue::file_station_of(const DatabaseStation& station) const {
-    const std::size_t i = std::size_t(&station - stations_.data());
-    if (i >= stations_.size()) return nullptr;
-    const auto it = file_of_.find(i);
-    return it == file_of_.end() ? nullptr : it->second;
+    if (!station.accepted || !station.id.starts_with(noaa_prefix)) return nullptr;
+    const auto it = file_ids_.find(station.id.substr(noaa_prefix.size()));
+    return it != file_ids_.end() && same_kind(*it->second, station) ? it->second : nullptr;
 }
 
 std::string_view file_constituent_name(std::string_view name) {

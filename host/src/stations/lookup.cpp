@@ -26,6 +26,13 @@ bool looks_like_file(const std::string& key) {
     return slash != std::string::npos || key.ends_with(".toml");
 }
 
+// ID/sub, the key of a harmonics file's offset record.
+bool looks_like_sub_key(const std::string& key) {
+    const std::size_t slash = key.find('/');
+    return slash > 0 && slash + sub_suffix.size() == key.size() &&
+           equal_ignoring_case(std::string_view(key).substr(slash), sub_suffix);
+}
+
 }  // namespace
 
 const HarmonicsIndex& StationFinder::index() {
@@ -77,16 +84,13 @@ Station StationFinder::find(const std::string& key, const std::string& units, He
         return st;
     }
     // A database id (a slash that is not that of ID/sub).
-    if (key.find('/') != std::string::npos) {
-        if (const DatabaseCatalogue* db = database()) {
-            const auto it = std::find_if(db->stations().begin(), db->stations().end(),
-                                         [&](const DatabaseStation& s) { return equal_ignoring_case(s.id, key); });
-            if (it != db->stations().end()) {
-                if (const HarmonicsStation* f = db->file_station_of(*it))
+    if (key.find('/') != std::string::npos && !looks_like_sub_key(key)) {
+        if (const DatabaseCatalogue* db = database())
+            if (const std::optional<DatabaseStation> s = db->find(key)) {
+                if (const HarmonicsStation* f = db->file_station_of(*s))
                     return from_file_record(*f, index().twin_of(*f), units, method, other, datum);
-                return from_database(*it, units, method, datum);
+                return from_database(*s, units, method, datum);
             }
-        }
     }
     if (looks_like_file(key)) {
         Station st = from_file(key, units, false);
@@ -177,8 +181,9 @@ Station StationFinder::from_file_record(const HarmonicsStation& station, const H
     if (!datum.empty()) {
         // The database's datums where it holds the station; else the file's own.
         const DatabaseCatalogue* db = database();
-        apply_datum(st, datum,
-                    db ? db->record_of(station.is_sub_twin() ? *index().twin_of(station) : station) : nullptr);
+        const std::optional<DatabaseStation> record =
+            db ? db->record_for(station.is_sub_twin() ? *index().twin_of(station) : station) : std::nullopt;
+        apply_datum(st, datum, record ? &*record : nullptr);
     }
     if (other && twin) *other = OtherRecord{HarmonicsIndex::key_of(*twin), twin->name};
     return st;
