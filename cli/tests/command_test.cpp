@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -501,6 +503,27 @@ TEST_F(Command, TheWorldsStationsOfTheInstalledDatabase) {
     // A file station the database lacks has its own datum only.
     const Outcome own = run({"day", "--station", "8417087", "--date", "2025-03-30", "--datum", "MSL"});
     EXPECT_NE(own.err.find("has no datum MSL; it has MLLW"), std::string::npos) << own.err;
+    // Hourly heights of another predictor on the same constants and datums
+    // (peer-heights.jsonl: six gauges in six countries, two days), within
+    // 2 % of the day's range RMS (measured 0.33 % to 1.52 %; a wrong phase
+    // convention, datum or time zone is tens of per cent).
+    std::ifstream peer(fs::path(EBBON_CLI_TEST_DATA) / "peer-heights.jsonl");
+    int days = 0;
+    for (std::string line; std::getline(peer, line); ++days) {
+        const Json want = Json::parse(line);
+        const std::string id = want["station"], date = want["date"];
+        const Json got = Json::parse(
+            run({"day", "--station", id, "--date", date, "--zone", "UTC", "--step", "60", "--format", "json"}).out);
+        EXPECT_EQ(got["station"]["datum"], want["datum"]) << id;
+        const std::vector<float> h = got["heights"], p = want["heights"];
+        ASSERT_EQ(h.size(), p.size()) << id;
+        const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+        double sum = 0;
+        for (std::size_t i = 0; i < h.size(); ++i) sum += (double(h[i]) - p[i]) * (double(h[i]) - p[i]);
+        const double rms = std::sqrt(sum / double(h.size()));
+        EXPECT_LT(rms, 0.02 * (*hi - *lo)) << id << " " << date << ": RMS " << rms << " m, range " << *hi - *lo;
+    }
+    EXPECT_EQ(days, 12);
     // A database that is not one is refused, naming it.
     write("bad.tcdb", "not a database");
     const Outcome corrupt = run({"stations", "aberdeen", "--stations-db", path("bad.tcdb").string()});
