@@ -91,6 +91,11 @@ Station StationFinder::find(const std::string& key, const std::string& units, He
                     return from_file_record(*f, index().twin_of(*f), units, method, other, datum);
                 return from_database(*s, units, method, datum);
             }
+        if (!database() && (key.starts_with("noaa/") || key.starts_with("ticon/")))
+            throw StationError(fmt::format(
+                "'{}' is an id of the tide database, which is not installed: run scripts/install-tide-database.sh, "
+                "or name it with --stations-db PATH or EBBON_STATIONS_DB",
+                key));
     }
     if (looks_like_file(key)) {
         Station st = from_file(key, units, false);
