@@ -268,15 +268,9 @@ TEST(InstalledTideDatabase, ItsStationsTakeTheHarmonicsFilesTables) {
         EXPECT_NEAR(tables.speeds[std::size_t(row - tables.constituent_names.begin())], c.speed, 1e-6) << c.spelling;
     }
     const DatabaseCatalogue catalogue(TideDatabase::load(path), &index);
-    const auto find = [&](std::string_view id) {
-        for (const DatabaseStation& s : catalogue.stations())
-            if (s.id == id) return &s;
-        ADD_FAILURE() << id << " not in " << path;
-        return static_cast<const DatabaseStation*>(nullptr);
-    };
     // Aberdeen: every constituent in the file's tables but the long-period
     // MSQM and MTM and a few of TICON's own, heights above LAT.
-    const DatabaseStation* aberdeen = find("ticon/aberdeen-abe-gbr-bodc");
+    const std::optional<DatabaseStation> aberdeen = catalogue.find("ticon/aberdeen-abe-gbr-bodc");
     ASSERT_TRUE(aberdeen);
     const Station st = database_station(catalogue, tables, *aberdeen, "", HeightsMethod::file);
     ASSERT_TRUE(st.file_tides);
@@ -288,24 +282,26 @@ TEST(InstalledTideDatabase, ItsStationsTakeTheHarmonicsFilesTables) {
     EXPECT_EQ((std::vector<std::string>{st.source, st.license}), (std::vector<std::string>{"TICON-4", "cc-by-4.0"}));
     // Above MSL the same curve, lowered by the level of MSL above LAT.
     Station msl = st;
-    apply_datum(msl, "MSL", aberdeen);
+    apply_datum(msl, "MSL", &*aberdeen);
     EXPECT_EQ(msl.datum, "MSL");
     EXPECT_NEAR(msl.file_tides->height(29'000'000) - st.file_tides->height(29'000'000), -*aberdeen->msl_above("LAT"),
                 1e-6);
-    EXPECT_THROW(apply_datum(msl, "HWI", aberdeen), StationError);
+    EXPECT_THROW(apply_datum(msl, "HWI", &*aberdeen), StationError);
     // NOAA's stations of the file are the file's; a subordinate the file
     // lacks carries its reference from the database and its corrections.
-    const DatabaseStation* seattle = find("noaa/9447130");
+    const std::optional<DatabaseStation> seattle = catalogue.find("noaa/9447130");
     ASSERT_TRUE(seattle);
     ASSERT_TRUE(catalogue.file_station_of(*seattle));
     EXPECT_EQ(catalogue.file_station_of(*seattle)->id, "9447130");
     for (const DatabaseStation& s : catalogue.stations()) {
-        if (!s.subordinate || s.current || catalogue.file_station_of(s) || !s.offsets) continue;
-        const Station sub = database_station(catalogue, tables, s, "", HeightsMethod::file);
+        if (!s.subordinate || s.current || catalogue.file_station_of(s)) continue;
+        const std::optional<DatabaseStation> whole = catalogue.find(s.id);
+        ASSERT_TRUE(whole && whole->offsets) << s.id;
+        const Station sub = database_station(catalogue, tables, *whole, "", HeightsMethod::file);
         ASSERT_TRUE(sub.is_offset()) << s.id;
-        EXPECT_EQ(sub.reference_key, s.offsets->reference);
-        EXPECT_EQ(sub.offsets.high.minutes, s.offsets->time_high);
-        EXPECT_EQ(sub.offsets.low.minutes, s.offsets->time_low);
+        EXPECT_EQ(sub.reference_key, whole->offsets->reference);
+        EXPECT_EQ(sub.offsets.high.minutes, whole->offsets->time_high);
+        EXPECT_EQ(sub.offsets.low.minutes, whole->offsets->time_low);
         break;
     }
     for (const DatabaseStation& s : catalogue.stations())

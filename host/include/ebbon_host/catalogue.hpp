@@ -27,7 +27,8 @@ public:
     DatabaseCatalogue(TideDatabase database, const HarmonicsIndex* index);
 
     const TideDatabase& database() const { return database_; }
-    // The accepted stations, in id order, decoded on first use.
+    // The accepted stations, in id order, decoded on first use as
+    // TideDatabase::summary decodes them (find() gives a whole record).
     const std::vector<DatabaseStation>& stations() const;
     // The station of an id (letter case ignored), accepted or not.
     std::optional<DatabaseStation> find(std::string_view id) const;

@@ -69,8 +69,8 @@ DatabaseCatalogue::DatabaseCatalogue(TideDatabase database, const HarmonicsIndex
 const std::vector<DatabaseStation>& DatabaseCatalogue::stations() const {
     if (!stations_) {
         stations_.emplace();
-        for (DatabaseStation& s : database_.stations())
-            if (s.accepted) stations_->push_back(std::move(s));
+        for (std::size_t i = 0; i < database_.size(); ++i)
+            if (DatabaseStation s = database_.summary(i); s.accepted) stations_->push_back(std::move(s));
         for (std::size_t i = 0; i < stations_->size(); ++i)
             if (const HarmonicsStation* h = file_station_of((*stations_)[i])) by_file_id_.emplace(h->id, i);
     }

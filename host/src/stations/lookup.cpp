@@ -174,7 +174,7 @@ Station StationFinder::from_harmonics(const std::string& key, const std::string&
         if (n > 10) message += fmt::format("\n  ... and {} more", n - 10);
         throw AmbiguousStation(message);
     }
-    if (from_db_count == 1) return from_database(*records.front(), units, method, datum);
+    if (from_db_count == 1) return from_database(*db->find(records.front()->id), units, method, datum);
     return from_file_record(*found.front(), twin, units, method, other, datum);
 }
 
