@@ -49,7 +49,7 @@ const HarmonicsIndex& StationFinder::index() {
 
 const DatabaseCatalogue* StationFinder::database() {
     if (!database_looked_up_) {
-        database_looked_up_ = true;
+        // A file that cannot be read is refused at each use, not once.
         const std::string path = tide_database_path(database_option_);
         if (!path.empty()) {
             // The file's stations, to know the NOAA stations both hold.
@@ -62,6 +62,7 @@ const DatabaseCatalogue* StationFinder::database() {
         } else if (!database_option_.empty()) {
             throw TideDatabaseError(fmt::format("{}: no tide database there", database_option_));
         }
+        database_looked_up_ = true;
     }
     return database_ ? &*database_ : nullptr;
 }
@@ -70,12 +71,9 @@ Station StationFinder::find(const std::string& key, const std::string& units, He
                             std::optional<OtherRecord>* other, const std::string& datum) {
     if (other) other->reset();
     if (key.empty()) {
-        if (!datum.empty()) {
-            Station st = in_units(builtin_station(), units);
-            apply_datum(st, datum, nullptr);
-            return st;
-        }
-        return in_units(builtin_station(), units);
+        Station st = in_units(builtin_station(), units);
+        apply_datum(st, datum, nullptr);
+        return st;
     }
     std::error_code ec;
     if (std::filesystem::exists(key, ec) || key.ends_with(".toml")) {
