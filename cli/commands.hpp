@@ -41,13 +41,15 @@ struct UsageError : std::runtime_error {
 struct StationOptions {
     std::string station;          // a station file, or a harmonics station's id or name; empty: the built-in one
     std::string harmonics;        // --harmonics
+    std::string database;         // --stations-db
+    std::string datum;            // --datum; empty: the station's chart datum
     std::string units;            // --units; empty: the station's own
     std::string zone;             // --zone; empty: the station's own, else UTC+9
     std::string method = "file";  // --method: file or module (harmonics-file stations)
     std::vector<const CLI::Option*> naming;  // the options that set `station`
 };
 
-// --station; --harmonics and --units; --zone.  Separate, so that each
+// --station; --harmonics, --stations-db, --units and --datum; --zone.  Separate, so that each
 // command lists its options in its own order.
 void add_station_option(CLI::App& command, StationOptions& o);
 void add_source_options(CLI::App& command, StationOptions& o);
@@ -56,7 +58,7 @@ void add_zone_option(CLI::App& command, StationOptions& o);
 void add_method_option(CLI::App& command, StationOptions& o);
 // A note on stderr when the forecast left the harmonics file's years.
 void note_file_years(const Forecast& forecast, const Station& st);
-extern const std::string station_help, harmonics_help;
+extern const std::string station_help, harmonics_help, database_help;
 
 // --step: minutes between listed heights.
 void add_step_option(CLI::App& command, int& step);

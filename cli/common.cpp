@@ -17,10 +17,13 @@ namespace ebbon_cli {
 
 const std::string station_help =
     "a station file (TOML), or a station of the harmonics file by id (9447130; 9462721/sub for the offset "
-    "record of an id that also names a reference station) or name (exact, else a unique part; case and accents "
-    "ignored); default: the built-in station";
+    "record of an id that also names a reference station) or of the tide database (ticon/aberdeen-abe-gbr-bodc), "
+    "or by name (exact, else a unique part; case and accents ignored); default: the built-in station";
 const std::string harmonics_help =
     "harmonics file (TCD); default: $EBBON_HARMONICS, else /usr/share/xtide/harmonics-*.tcd";
+const std::string database_help =
+    "the tide database (neaps.tcdb, or the folder it was installed in); default: $EBBON_STATIONS_DB, else "
+    "$XDG_DATA_HOME/ebbon/tide-database (scripts/install-tide-database.sh)";
 
 void add_station_option(CLI::App& command, StationOptions& o) {
     o.naming.push_back(command.add_option("--station", o.station, station_help));
@@ -28,8 +31,12 @@ void add_station_option(CLI::App& command, StationOptions& o) {
 
 void add_source_options(CLI::App& command, StationOptions& o) {
     command.add_option("--harmonics", o.harmonics, harmonics_help);
+    command.add_option("--stations-db", o.database, database_help);
     command.add_option("--units", o.units, "heights in ft, m or cm; default: the station's own units")
         ->check(CLI::IsMember({"ft", "m", "cm"}));
+    command.add_option("--datum", o.datum,
+                       "heights above this datum of the station's table (MLLW, MSL, LAT, HAT, NAVD88, ...); "
+                       "default: the station's chart datum");
 }
 
 void add_zone_option(CLI::App& command, StationOptions& o) {
@@ -92,9 +99,10 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
         if (given->count() > 0 && o.station.empty())
             throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
     StationFinder finder(o.harmonics);
+    finder.set_database_option(o.database);
     std::optional<OtherRecord> other;
     const Station st = finder.find(o.station, o.units,
-                                   o.method == "module" ? HeightsMethod::module : HeightsMethod::file, &other);
+                                   o.method == "module" ? HeightsMethod::module : HeightsMethod::file, &other, o.datum);
     if (other)
         std::fprintf(stderr,
                      "ebbon: note: '%s' also fits the offset station %s (%s); the reference station is used, "
@@ -102,7 +110,18 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
                      escaped_excerpt(o.station).c_str(), printable(other->key).c_str(), printable(other->name).c_str(),
                      printable(other->key).c_str());
     const Station& s = st.is_offset() ? *st.reference : st;
-    // The file's method leaves nothing out.
+    if (st.non_commercial)
+        std::fprintf(stderr, "ebbon: note: %s's constants (%s) are licensed %s: not for commercial use\n",
+                     printable(st.name).c_str(), printable(st.source).c_str(), printable(st.license).c_str());
+    // The file's method leaves out only what no table names.
+    if (!quiet && s.file_tides && s.unnamed_share > 0.05) {
+        std::string names;
+        for (const DroppedConstituent& d : s.unnamed) names += (names.empty() ? "" : " ") + d.name;
+        std::fprintf(stderr,
+                     "ebbon: warning: %.1f %% of %s's summed amplitudes are in constituents no table of the "
+                     "harmonics file names, left out: %s\n",
+                     100 * s.unnamed_share, printable(s.name).c_str(), names.c_str());
+    }
     if (!quiet && !s.file_tides && s.dropped_share > 0.05) {
         std::string names;
         for (const DroppedConstituent& d : s.dropped) names += (names.empty() ? "" : " ") + d.name;

@@ -1,4 +1,4 @@
-// ebbon stations: the stations of the harmonics files.
+// ebbon stations: the stations of the harmonics files and the tide database.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +19,8 @@ struct StationsOptions {
     std::string kind;  // empty: tide stations with --near, else all
     Format format = Format::text;
     std::string harmonics;
+    std::string database;  // --stations-db
+    std::string country;   // ISO 3166-1 code
 };
 
 // "LAT,LON" in decimal degrees.
@@ -37,9 +39,17 @@ void run_stations(const StationsOptions& o) {
     std::optional<KindFilter> kinds;
     if (!o.kind.empty()) kinds = kind_filter(o.kind);
     StationFinder finder(o.harmonics);
+    finder.set_database_option(o.database);
+    const HarmonicsIndex& index = finder.index();
+    const DatabaseCatalogue* database = finder.database();
+    if (!database && !o.country.empty())
+        std::fprintf(stderr,
+                     "ebbon: note: the tide database is not installed (scripts/install-tide-database.sh); "
+                     "the harmonics file's stations have no country\n");
     Buffer out;
-    write_stations(out, o.format,
-                   list_stations(finder.index(), o.text, o.near.empty() ? nullptr : point.data(), o.limit, kinds));
+    write_stations(
+        out, o.format,
+        list_catalogue(index, database, o.text, o.near.empty() ? nullptr : point.data(), o.limit, kinds, o.country));
     emit(out);
 }
 
@@ -47,7 +57,8 @@ void run_stations(const StationsOptions& o) {
 
 void setup_stations(CLI::App& app) {
     auto o = std::make_shared<StationsOptions>();
-    CLI::App* stations = app.add_subcommand("stations", "List the stations of the harmonics files.");
+    CLI::App* stations = app.add_subcommand("stations",
+                                            "List the stations of the harmonics files and the tide database.");
     stations->add_option("TEXT", o->text,
                          "part of the name (case and accents ignored), or the station id; default: every station");
     stations->add_option("--near", o->near,
@@ -59,7 +70,9 @@ void setup_stations(CLI::App& app) {
                      "--near, else all")
         ->check(CLI::IsMember({"reference", "offset", "current", "tide", "all"}));
     add_format_option(*stations, o->format, {Format::text, Format::json});
+    stations->add_option("--country", o->country, "ISO 3166-1 code of the country (GB, FR, US, ...)");
     stations->add_option("--harmonics", o->harmonics, harmonics_help);
+    stations->add_option("--stations-db", o->database, database_help);
     stations->callback([o] { run_stations(*o); });
 }
 

@@ -6,11 +6,16 @@
 # own local time.  `bash scripts/run.sh 2024-03-01` picks the date; without
 # one it is today at each station.  It installs only what this needs
 # (scripts/packages/core.txt and cli.txt) and ends by saying where the
-# program is and how to put it on PATH.
+# program is and how to put it on PATH.  It also installs the open tide
+# database (scripts/install-tide-database.sh) when npm is there.
 set -euo pipefail
 # shellcheck source=scripts/lib/env.sh
 . "$(dirname "$0")/lib/env.sh"
 bash scripts/deps.sh core cli
+# The world's stations: the open tide database, pinned (npm; without it only
+# the harmonics file's stations are found).
+bash scripts/install-tide-database.sh >/dev/null ||
+  echo "note: the tide database is not installed (it needs npm); only the harmonics file's stations are found" >&2
 b=$linux_tree
 # A new tree is made without the tests and benchmarks, which this does not
 # need; a tree the Linux stage (10) made keeps them.

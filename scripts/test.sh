@@ -7,6 +7,10 @@ set -euo pipefail
 # shellcheck source=scripts/lib/env.sh
 . "$(dirname "$0")/lib/env.sh"
 bash scripts/deps.sh
+# The open tide database, pinned, for the tests that read it (they skip,
+# saying so, when it is not installed: the install needs npm).
+bash scripts/install-tide-database.sh >/dev/null ||
+  echo "note: the tide database is not installed; the tests that need it skip" >&2
 start=$(date +%s)
 for stage in scripts/stages/*.sh; do
   echo "== ${stage##*/}"

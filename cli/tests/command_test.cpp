@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
+#include "ebbon_host/tide_database.hpp"
 #include "tcd_fixture.hpp"
 
 using namespace ebbon_host;
@@ -34,6 +37,15 @@ struct Outcome {
     int status;
     std::string out, err;
 };
+
+// A listing with each run of spaces as one: the id column's width follows
+// the longest id listed.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
 
 class Command : public testing::Test {
 protected:
@@ -265,8 +277,8 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     testing_fixture::write_fixture(file);
     const Outcome list = run({"stations", "alpha", "--harmonics", file});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find(
-                  "T100        reference   40.5000   -70.2500  America/New_York       ft    Alpha Harbor, Testland\n"),
+    EXPECT_NE(squeezed(list.out).find(
+                  "T100 reference 40.5000 -70.2500 America/New_York ft - NOAA public domain Alpha Harbor, Testland\n"),
               std::string::npos)
         << list.out;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);  // heading and two stations
@@ -304,8 +316,13 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome by_module = run({"day", "--harmonics", file, "--station", "t100", "--date", "2024-03-10", "--format",
                                    "json", "--step", "1", "--method", "module"});
     EXPECT_EQ(Json::parse(by_module.out)["heights_method"], "harmonic");
-    EXPECT_EQ(run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out,
-              by_module.out);
+    // The same, but for the source and licence, which a station file does not name.
+    Json from_file = Json::parse(
+        run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out);
+    Json from_harmonics = Json::parse(by_module.out);
+    EXPECT_EQ(from_harmonics["station"]["source"], "NOAA");
+    for (const char* key : {"id", "source", "license", "commercial_use"}) from_harmonics["station"].erase(key);
+    EXPECT_EQ(from_file, from_harmonics);
     const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",
                                          "2024-03-10", "--format", "json"})
                                         .out);
@@ -322,9 +339,12 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome creek_station = run({"station", "T200", "--harmonics", file});
     EXPECT_NE(creek_station.out.find("reference = \"T100\""), std::string::npos) << creek_station.out;
     write("creek.toml", creek_station.out);
-    EXPECT_EQ(
-        run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out,
-        creek.out);
+    Json creek_from_harmonics = c;
+    for (const char* key : {"id", "source", "license", "commercial_use"}) creek_from_harmonics["station"].erase(key);
+    EXPECT_EQ(Json::parse(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10",
+                               "--format", "json"})
+                              .out),
+              creek_from_harmonics);
     const Outcome csv = run(
         {"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
     EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
@@ -409,9 +429,10 @@ TEST_F(Command, CutAndCraftedHarmonicsFilesExit1WithAMessage) {
 TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     const Outcome list = run({"stations", "seattle"});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("9447130     reference   47.6026  -122.3393  America/Los_Angeles    ft    Seattle, Puget "
-                            "Sound, Washington"),
-              std::string::npos)
+    EXPECT_NE(
+        squeezed(list.out).find("9447130 reference 47.6026 -122.3393 America/Los_Angeles ft US NOAA public domain "
+                                "Seattle, Puget Sound, Washington"),
+        std::string::npos)
         << list.out;
     const Json day = Json::parse(run({"day", "--station", "9447130", "--date", "2024-03-10", "--format", "json"}).out);
     EXPECT_EQ(day["station"]["datum"], "Mean Lower Low Water");
@@ -422,6 +443,92 @@ TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     const Outcome tequesta = run({"day", "--station", "TEC3789", "--date", "2025-06-21", "--format", "json"});
     ASSERT_EQ(tequesta.status, 0) << tequesta.err;
     EXPECT_EQ(Json::parse(tequesta.out)["heights_method"], "interpolated");
+}
+
+// The installed tide database beside the harmonics file: one catalogue,
+// stations by the database's ids, its datums, and the source and licence
+// of every station's constants.
+TEST_F(Command, TheWorldsStationsOfTheInstalledDatabase) {
+    if (tide_database_path("").empty())
+        GTEST_SKIP() << "the tide database is not installed (scripts/install-tide-database.sh)";
+    const std::string aberdeen = "ticon/aberdeen-abe-gbr-bodc";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> out;  // parts of stdout, runs of spaces squeezed
+        std::string err;               // a part of stderr
+    } cases[] = {
+        // Aberdeen, Washington once (the file's record with the database's
+        // country), and the British gauge.
+        {{"stations", "aberdeen"},
+         {"\n9441187 reference 46.9683 -123.8530 America/Los_Angeles ft US NOAA public domain Aberdeen, Grays",
+          "\n" + aberdeen + " reference 57.1440 -2.0802 Europe/London m GB TICON-4 cc-by-4.0 Aberdeen\n"},
+         ""},
+        {{"day", "--station", aberdeen, "--date", "2025-03-30"},
+         {"\ndate 2025-03-30 zone Europe/London GMT +00:00, from 02:00 BST +01:00 (23:00 hours)\n",
+          "\ndatum LAT\nsource TICON-4, licence cc-by-4.0\n", "\n 00:00 GMT", "\n 02:00 BST"},
+         ""},
+        // A station under a non-commercial licence says so where it is used.
+        {{"stations", "arun platform"}, {" cc-by-nc-4.0* Arun Platform\n", "\n* not for commercial use"}, ""},
+        {{"day", "--station", "ticon/arunplatformtg-aru-gbr-cmems", "--date", "2025-03-30", "--format", "csv"},
+         {"# ticon/arunplatformtg-aru-gbr-cmems Arun Platform: TICON-4, licence cc-by-nc-4.0 (not for commercial "
+          "use)\ntime,utc_offset,height\n"},
+         "are licensed cc-by-nc-4.0: not for commercial use"},
+        {{"stations", "--country", "GB", "--limit", "2"}, {"\n" + aberdeen + " reference "}, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        const std::string what = fmt::format("ebbon {}", fmt::join(c.args, " "));
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+        for (const std::string& part : c.out)
+            EXPECT_NE(squeezed(r.out).find(part), std::string::npos) << what << ":\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ":\n" << r.err;
+    }
+    // The database's id of a NOAA station the file holds is the file's record.
+    const Json noaa = Json::parse(
+        run({"day", "--station", "noaa/9447130", "--date", "2025-01-15", "--format", "json", "--datum", "MSL"}).out);
+    EXPECT_EQ(noaa["heights_method"], "harmonics-file");
+    EXPECT_EQ(noaa["station"]["datum"], "MSL");
+    EXPECT_EQ(noaa["station"]["license"], "public domain");
+    // Above MSL: the file's mean level above MLLW less the database's MSL - MLLW.
+    EXPECT_NEAR(noaa["station"]["mean_level"].get<float>(), 0.0f, 0.001f);
+    const Json mllw = Json::parse(run({"day", "--station", "9447130", "--date", "2025-01-15", "--format", "json"}).out);
+    EXPECT_NEAR(mllw["extremes"][0]["height"].get<float>() - noaa["extremes"][0]["height"].get<float>(), 6.64f, 0.001f);
+    // A datum the station lacks, and a range of the table, are refused with
+    // the datums it has.
+    for (const char* datum : {"XYZ", "GT"}) {
+        const Outcome bad = run({"day", "--station", aberdeen, "--date", "2025-03-30", "--datum", datum});
+        EXPECT_EQ(bad.status, 1) << datum;
+        EXPECT_NE(bad.err.find(" has HAT, MHHW, MHW, MSL, MTL, MLW, MLLW, LAT"), std::string::npos) << bad.err;
+    }
+    // A file station the database lacks has its own datum only.
+    const Outcome own = run({"day", "--station", "8417087", "--date", "2025-03-30", "--datum", "MSL"});
+    EXPECT_NE(own.err.find("has no datum MSL; it has MLLW"), std::string::npos) << own.err;
+    // Hourly heights of another predictor on the same constants and datums
+    // (peer-heights.jsonl: six gauges in six countries, two days), within
+    // 2 % of the day's range RMS (measured 0.33 % to 1.52 %; a wrong phase
+    // convention, datum or time zone is tens of per cent).
+    std::ifstream peer(fs::path(EBBON_CLI_TEST_DATA) / "peer-heights.jsonl");
+    int days = 0;
+    for (std::string line; std::getline(peer, line); ++days) {
+        const Json want = Json::parse(line);
+        const std::string id = want["station"], date = want["date"];
+        const Json got = Json::parse(
+            run({"day", "--station", id, "--date", date, "--zone", "UTC", "--step", "60", "--format", "json"}).out);
+        EXPECT_EQ(got["station"]["datum"], want["datum"]) << id;
+        const std::vector<float> h = got["heights"], p = want["heights"];
+        ASSERT_EQ(h.size(), p.size()) << id;
+        const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+        double sum = 0;
+        for (std::size_t i = 0; i < h.size(); ++i) sum += (double(h[i]) - p[i]) * (double(h[i]) - p[i]);
+        const double rms = std::sqrt(sum / double(h.size()));
+        EXPECT_LT(rms, 0.02 * (*hi - *lo)) << id << " " << date << ": RMS " << rms << " m, range " << *hi - *lo;
+    }
+    EXPECT_EQ(days, 12);
+    // A database that is not one is refused, naming it.
+    write("bad.tcdb", "not a database");
+    const Outcome corrupt = run({"stations", "aberdeen", "--stations-db", path("bad.tcdb").string()});
+    EXPECT_EQ(corrupt.status, 1);
+    EXPECT_NE(corrupt.err.find("bad.tcdb: not a valid tide database"), std::string::npos) << corrupt.err;
 }
 
 // The catalogue of the installed file: an id that names a reference record
@@ -440,7 +547,7 @@ TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
              " (sub)); the reference station is used, give 9462721/sub for the other\n"},
         {{"station", "9462721/sub"}, {"# Station 9462721, offset station: " + trident + " (sub)\n"}, ""},
         {{"station", trident + " (sub)"}, {"offset station: " + trident + " (sub)\n"}, ""},
-        {{"stations", "9462721"}, {"\n9462721     reference ", "\n9462721/sub offset    "}, ""},
+        {{"stations", "9462721"}, {"\n9462721 reference ", "\n9462721/sub offset "}, ""},
         {{"station",
           "Mayag\xc3\xbc"
           "ez, Puerto Rico"},
@@ -451,19 +558,19 @@ TEST_F(Command, TheInstalledCatalogueByKeyNameAndKind) {
          {"# Station 9759394, reference station: Mayag\xc3\xbc"
           "ez"},
          ""},
-        {{"stations", "Derniere"},
-         {"\n8762888     reference", "East Isle Derni\xc3\xa8re, Lake Pelto, Louisiana\n"},
+        {{"stations", "Derniere"}, {"\n8762888 reference", "East Isle Derni\xc3\xa8re, Lake Pelto, Louisiana\n"}, ""},
+        {{"stations", "--near", "47.6,-122.3", "--limit", "6"},
+         {"\n9447130 reference", "\n9446025 offset",
+          "\nticon/duwamish_river_at_golf_course_at_tukwila_wa-12113390-usa-usgs reference"},
          ""},
-        {{"stations", "--near", "47.6,-122.3", "--limit", "5"},
-         {"\n9447130     reference", "\n9446025     offset"},
-         ""},
-        {{"stations", "--near", "47.6,-122.3", "--limit", "1", "--kind", "current"}, {"\nPUG1506_1   current"}, ""},
+        {{"stations", "--near", "47.6,-122.3", "--limit", "1", "--kind", "current"}, {"\nPUG1506_1 current"}, ""},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
         const std::string what = fmt::format("ebbon {}", fmt::join(c.args, " "));
         ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
-        for (const std::string& part : c.out) EXPECT_NE(r.out.find(part), std::string::npos) << what << ":\n" << r.out;
+        for (const std::string& part : c.out)
+            EXPECT_NE(squeezed(r.out).find(part), std::string::npos) << what << ":\n" << r.out;
         EXPECT_EQ(r.err, c.err) << what;
     }
     const Outcome near = run({"stations", "--near", "47.6,-122.3", "--limit", "5"});
@@ -526,7 +633,7 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     EXPECT_EQ(doc["sun_events"][0]["at"], "2024-11-03T06:13:08-05:00");
 
     const Outcome csv = run(with({"day", "--format", "csv"}, {"--station", "8413320", "--date", "2024-11-03"}));
-    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 26);  // heading and 25 hours
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 27);  // source, heading and 25 hours
     EXPECT_NE(csv.out.find("\n01:00,-04:00,"), std::string::npos);
     EXPECT_NE(csv.out.find("\n01:00,-05:00,"), std::string::npos);
 
@@ -543,7 +650,9 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     const Outcome events = run(
         {"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--events"});
     ASSERT_EQ(events.status, 0) << events.err;
-    EXPECT_EQ(events.out.substr(0, events.out.find('\n')), "date,time,utc_offset,event,height");
+    EXPECT_EQ(events.out.substr(0, events.out.find('\n')),
+              "# 8413320 Bar Harbor, Frenchman Bay, Maine: NOAA, licence public domain");
+    EXPECT_NE(events.out.find("\ndate,time,utc_offset,event,height\n"), std::string::npos);
     EXPECT_NE(events.out.find("2024-11-03,00:22:00,-04:00,high,"), std::string::npos) << events.out;
     EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
 

@@ -3,12 +3,15 @@
 // it, the search for the file, and the installed package when there is one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ebbon_host/catalogue.hpp"
+#include "ebbon_host/file_method.hpp"
 #include "ebbon_host/tide_database.hpp"
 #include "tide_database_fixture.hpp"
 #include "tide_database_generated.h"
@@ -240,4 +243,70 @@ TEST(InstalledTideDatabase, HoldsTheWorldsStationsWithDatumsAndLicences) {
         EXPECT_EQ(accepted, 8721u);
     }
     EXPECT_GT(non_commercial, 0u);
+}
+
+// The database's stations predicted from the installed harmonics file's
+// yearly tables: its other spellings of constituents name the file's of
+// the same speed, and a reference station, a subordinate and a current
+// station are converted (or refused) as the file's own are.
+TEST(InstalledTideDatabase, ItsStationsTakeTheHarmonicsFilesTables) {
+    const std::string path = tide_database_path("");
+    const auto files = harmonics_paths("");
+    if (path.empty() || files.empty()) GTEST_SKIP() << "the tide database or the harmonics file is not installed";
+    const HarmonicsIndex index = HarmonicsIndex::load(files);
+    const HarmonicsFileInfo& tables = index.files().front();
+    // Speeds in degrees per hour from the constituents' Doodson numbers.
+    const struct {
+        const char* spelling;
+        double speed;
+    } spellings[] = {{"LAM2", 29.4556253}, {"LAMBDA2", 29.4556253}, {"RHO", 13.4715145}, {"SGM", 12.9271398},
+                     {"EP2", 27.4238337},  {"R3", 45.0410686},      {"3N2", 29.0662415}};
+    for (const auto& c : spellings) {
+        const std::string_view name = file_constituent_name(c.spelling);
+        const auto row = std::find(tables.constituent_names.begin(), tables.constituent_names.end(), name);
+        ASSERT_NE(row, tables.constituent_names.end()) << c.spelling << " -> " << name;
+        EXPECT_NEAR(tables.speeds[std::size_t(row - tables.constituent_names.begin())], c.speed, 1e-6) << c.spelling;
+    }
+    const DatabaseCatalogue catalogue(TideDatabase::load(path), &index);
+    // Aberdeen: every constituent in the file's tables but the long-period
+    // MSQM and MTM and a few of TICON's own, heights above LAT.
+    const std::optional<DatabaseStation> aberdeen = catalogue.find("ticon/aberdeen-abe-gbr-bodc");
+    ASSERT_TRUE(aberdeen);
+    const Station st = database_station(catalogue, tables, *aberdeen, "", HeightsMethod::file);
+    ASSERT_TRUE(st.file_tides);
+    EXPECT_EQ(st.file_tides->terms().size() + st.unnamed.size(), aberdeen->constituents.size());
+    EXPECT_LT(st.unnamed_share, 0.02);
+    EXPECT_EQ(st.datum, "LAT");
+    EXPECT_NEAR(st.mean_level, *aberdeen->msl_above("LAT"), 1e-6);
+    EXPECT_EQ(st.zone, "Europe/London");
+    EXPECT_EQ((std::vector<std::string>{st.source, st.license}), (std::vector<std::string>{"TICON-4", "cc-by-4.0"}));
+    // Above MSL the same curve, lowered by the level of MSL above LAT.
+    Station msl = st;
+    apply_datum(msl, "MSL", &*aberdeen);
+    EXPECT_EQ(msl.datum, "MSL");
+    EXPECT_NEAR(msl.file_tides->height(29'000'000) - st.file_tides->height(29'000'000), -*aberdeen->msl_above("LAT"),
+                1e-6);
+    EXPECT_THROW(apply_datum(msl, "HWI", &*aberdeen), StationError);
+    // NOAA's stations of the file are the file's; a subordinate the file
+    // lacks carries its reference from the database and its corrections.
+    const std::optional<DatabaseStation> seattle = catalogue.find("noaa/9447130");
+    ASSERT_TRUE(seattle);
+    ASSERT_TRUE(catalogue.file_station_of(*seattle));
+    EXPECT_EQ(catalogue.file_station_of(*seattle)->id, "9447130");
+    for (const DatabaseStation& s : catalogue.stations()) {
+        if (!s.subordinate || s.current || catalogue.file_station_of(s)) continue;
+        const std::optional<DatabaseStation> whole = catalogue.find(s.id);
+        ASSERT_TRUE(whole && whole->offsets) << s.id;
+        const Station sub = database_station(catalogue, tables, *whole, "", HeightsMethod::file);
+        ASSERT_TRUE(sub.is_offset()) << s.id;
+        EXPECT_EQ(sub.reference_key, whole->offsets->reference);
+        EXPECT_EQ(sub.offsets.high.minutes, whole->offsets->time_high);
+        EXPECT_EQ(sub.offsets.low.minutes, whole->offsets->time_low);
+        break;
+    }
+    for (const DatabaseStation& s : catalogue.stations())
+        if (s.current) {
+            EXPECT_THROW(database_station(catalogue, tables, s, "", HeightsMethod::file), StationError) << s.id;
+            break;
+        }
 }

@@ -35,7 +35,8 @@ _SECOND_US = 1_000_000
 
 
 class StationInfo(NamedTuple):
-    """A station of the harmonics files, as ``ebbon.stations`` lists it."""
+    """A station of the harmonics files or the tide database, as
+    ``ebbon.stations`` lists it."""
     id: str
     name: str
     kind: str                 # "reference", "offset" or "current"
@@ -45,6 +46,11 @@ class StationInfo(NamedTuple):
     units: str                # ft, m, knots, ...
     distance_km: Optional[float]  # from `near`, when given
     key: str                  # what Station.lookup takes for it: the id, or ID/sub
+    country: Optional[str] = None  # ISO 3166-1 code, from the tide database
+    region: Optional[str] = None
+    source: str = "NOAA"      # of the constants: NOAA, TICON-4, CHS, Kartverket
+    license: str = "public domain"  # public domain, cc-by-4.0, cc-by-nc-4.0, MIT
+    commercial_use: bool = True     # False where the licence forbids it
 
 
 class Event(NamedTuple):
@@ -63,13 +69,16 @@ class ModuleDay(NamedTuple):
     sunset: np.float32
 
 
-def stations(text=None, near=None, kind=None):
-    """The stations of the harmonics files whose name contains ``text`` (case
+def stations(text=None, near=None, kind=None, country=None):
+    """The stations of the harmonics files and of the tide database
+    (``EBBON_STATIONS_DB``, else the installed one; a NOAA station of both
+    listed once, under the file's id) whose name contains ``text`` (case
     and accents ignored) or whose id or key is ``text``; every station
     without it.  With ``near=(latitude, longitude)`` in degrees, nearest
     first, with the distance.  ``kind``: "reference", "offset", "current",
     "tide" (reference and offset) or "all"; by default tide stations with
-    ``near``, else all.  A list of StationInfo."""
+    ``near``, else all.  ``country``: an ISO 3166-1 code ("GB").  A list of
+    StationInfo."""
     if near is not None:
         try:
             lat, lon = near
@@ -78,7 +87,9 @@ def stations(text=None, near=None, kind=None):
             raise ValueError(f"near: {near!r} is not (latitude, longitude) in degrees") from None
     if kind is not None and not isinstance(kind, str):
         raise TypeError(f"kind: give a str; got {type(kind).__name__}")
-    return [StationInfo(*row) for row in _ebbon.stations(text or "", near, kind)]
+    if country is not None and not isinstance(country, str):
+        raise TypeError(f"country: give a str; got {type(country).__name__}")
+    return [StationInfo(*row) for row in _ebbon.stations(text or "", near, kind, country or "")]
 
 
 def _station(station):

@@ -103,6 +103,7 @@ struct PyStation {
     std::string key;     // the file's path, or the id or name looked up
     std::string units;   // as asked for; empty for the station's own
     std::string method;  // lookup: "file" or "module"
+    std::string datum;   // lookup: as asked for; empty for the station's chart datum
 };
 
 // The harmonics files ($EBBON_HARMONICS, else Debian's), read on first use
@@ -138,7 +139,7 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
 // `warn`: a UserWarning when the key also fits the offset record of the
 // reference station found (not when a pickled Station is made again).
 PyStation lookup(const std::string& key, const std::optional<std::string>& units, const std::string& method,
-                 bool warn = true) {
+                 const std::optional<std::string>& datum, bool warn = true) {
     check_units(units);
     if (method != "file" && method != "module")
         raise(PyExc_ValueError, fmt::format("method '{}': give \"file\" or \"module\"", escaped_excerpt(method)));
@@ -148,8 +149,13 @@ PyStation lookup(const std::string& key, const std::optional<std::string>& units
     PyStation found;
     try {
         const HeightsMethod m = method == "module" ? HeightsMethod::module : HeightsMethod::file;
-        found = {std::make_shared<const Station>(finder().find(key, units.value_or(""), m, &other)), "lookup", key,
-                 units.value_or(""), method};
+        if (datum) without_nul(*datum, "datum");
+        found = {std::make_shared<const Station>(finder().find(key, units.value_or(""), m, &other, datum.value_or(""))),
+                 "lookup",
+                 key,
+                 units.value_or(""),
+                 method,
+                 datum.value_or("")};
     } catch (const std::runtime_error& e) {
         raise(PyExc_LookupError, e.what());
     }
@@ -158,6 +164,11 @@ PyStation lookup(const std::string& key, const std::optional<std::string>& units
             "'{}' also fits the offset station {} ({}); the reference station is used, "
             "Station.lookup('{}') gives the other",
             key, other->key, other->name, other->key);
+        if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
+    }
+    if (warn && found.station->non_commercial) {
+        const std::string message = fmt::format("{}'s constants ({}) are licensed {}: not for commercial use",
+                                                found.station->name, found.station->source, found.station->license);
         if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
     }
     return found;
@@ -321,11 +332,12 @@ std::int64_t local_midnight(const std::string& zone, int year, int month, int da
     }
 }
 
-// The stations of the harmonics files, as list_stations gives them (kind:
-// a KindFilter's name, or None): for each (id, name, kind, latitude,
-// longitude, zone, units, distance in km or None, key).
+// The stations of the harmonics files and the tide database, as
+// list_catalogue gives them (kind: a KindFilter's name, or None): for each
+// (id, name, kind, latitude, longitude, zone, units, distance in km or
+// None, key, country, region, source, license, commercial_use).
 py::list stations(const std::string& text_part, const std::optional<std::pair<double, double>>& near,
-                  const std::optional<std::string>& kind) {
+                  const std::optional<std::string>& kind, const std::string& country) {
     std::optional<KindFilter> kinds;
     if (kind) {
         kinds = kind_filter(*kind);
@@ -339,19 +351,22 @@ py::list stations(const std::string& text_part, const std::optional<std::pair<do
                                             near->first, near->second));
     const std::array<double, 2> point = near ? std::array<double, 2>{near->first, near->second}
                                              : std::array<double, 2>{};
-    std::vector<StationListing> list;
+    std::vector<CatalogueListing> list;
     try {
-        list = list_stations(finder().index(), text_part, near ? point.data() : nullptr, 0, kinds);
+        const HarmonicsIndex& index = finder().index();
+        list = list_catalogue(index, finder().database(), text_part, near ? point.data() : nullptr, 0, kinds, country);
     } catch (const HarmonicsError& e) {
+        raise(PyExc_LookupError, e.what());
+    } catch (const TideDatabaseError& e) {
         raise(PyExc_LookupError, e.what());
     }
     py::list out;
-    for (const StationListing& l : list) {
-        const HarmonicsStation& h = *l.station;
-        out.append(py::make_tuple(text(h.id), text(h.name), kind_name(h.kind), h.latitude, h.longitude,
-                                  text_or_none(h.zone), text(short_unit(h.units)),
+    for (const CatalogueListing& l : list) {
+        out.append(py::make_tuple(text(l.file ? l.file->id : l.record->id), text(l.name), kind_name(l.kind), l.latitude,
+                                  l.longitude, text_or_none(l.zone), text(l.units),
                                   l.distance_km < 0 ? py::object(py::none()) : py::object(py::float_(l.distance_km)),
-                                  text(HarmonicsIndex::key_of(h))));
+                                  text(l.key), text_or_none(l.country), text_or_none(l.region), text(l.source),
+                                  text(l.license), !l.non_commercial));
     }
     return out;
 }
@@ -373,16 +388,20 @@ PYBIND11_MODULE(_ebbon, m) {
                     "file's own).  ValueError when the file cannot be used.")
         .def_static(
             "lookup",
-            [](const std::string& key, const std::optional<std::string>& units, const std::string& method) {
-                return lookup(key, units, method);
-            },
+            [](const std::string& key, const std::optional<std::string>& units, const std::string& method,
+               const std::optional<std::string>& datum) { return lookup(key, units, method, datum); },
             py::arg("id_or_name"), py::arg("units") = py::none(), py::arg("method") = "file",
+            py::arg("datum") = py::none(),
             "A station of the harmonics files by its id (9447130; 9462721/sub for the offset record of an id that "
             "also names a reference station), its whole name or the one name containing the text (case and "
             "accents ignored).  Where the key fits a reference station and its offset record, the reference "
             "station, with a UserWarning.  LookupError when none or several fit.  Heights by method \"file\" "
             "(the file's node factors and arguments of each year, all its constituents) or \"module\" (the "
-            "module's own, its 60 constituents).")
+            "module's own, its 60 constituents).  Else a station of the tide database ($EBBON_STATIONS_DB, "
+            "else the installed one) by its id (ticon/aberdeen-abe-gbr-bodc, noaa/9447130) or name.  datum: "
+            "heights above this datum of the station's table (MSL, LAT, ...; default its chart datum); "
+            "LookupError naming those it has when it lacks it.  A UserWarning when the constants' licence "
+            "forbids commercial use.")
         .def_property_readonly(
             "heights_method", [](const PyStation& s) { return heights_method(*s.station); },
             "how heights are formed: \"harmonics-file\", \"harmonic\" (the module's method), \"offset\" "
@@ -398,6 +417,15 @@ PYBIND11_MODULE(_ebbon, m) {
         .def_property_readonly("zone", [](const PyStation& s) { return text_or_none(s.station->zone); })
         .def_property_readonly("units", [](const PyStation& s) { return text(s.station->units); })
         .def_property_readonly("datum", [](const PyStation& s) { return text_or_none(s.station->datum); })
+        .def_property_readonly(
+            "source", [](const PyStation& s) { return text_or_none(s.station->source); },
+            "the source of the constants (NOAA, TICON-4, CHS, Kartverket), or None for a station file")
+        .def_property_readonly(
+            "license", [](const PyStation& s) { return text_or_none(s.station->license); },
+            "the licence of the constants (public domain, cc-by-4.0, cc-by-nc-4.0, MIT), or None")
+        .def_property_readonly(
+            "commercial_use", [](const PyStation& s) { return !s.station->non_commercial; },
+            "False where the licence of the constants forbids commercial use")
         .def_property_readonly("kind",
                                [](const PyStation& s) { return s.station->is_offset() ? "offset" : "reference"; })
         .def_property_readonly(
@@ -420,15 +448,19 @@ PYBIND11_MODULE(_ebbon, m) {
             [](const PyStation& s) { return float_array(s.station->phase_lag.data(), s.station->phase_lag.size()); },
             "the module's 60 local phase lags, degrees")
         .def("__repr__", &station_repr)
-        .def(py::pickle([](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units, s.method); },
+        .def(py::pickle([](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units, s.method, s.datum); },
                         [](const py::tuple& t) {
-                            if (t.size() != 4) raise(PyExc_ValueError, "not a pickled Station");
+                            if (t.size() != 5) raise(PyExc_ValueError, "not a pickled Station");
                             const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
                             const auto units = t[2].cast<std::string>();
                             const std::optional<std::string> u = units.empty() ? std::nullopt
                                                                                : std::optional<std::string>(units);
                             return source == "file" ? from_file(key, u)
-                                                    : lookup(key, u, t[3].cast<std::string>(), false);
+                                                    : lookup(key, u, t[3].cast<std::string>(),
+                                                             t[4].cast<std::string>().empty()
+                                                                 ? std::nullopt
+                                                                 : std::optional(t[4].cast<std::string>()),
+                                                             false);
                         }));
 
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
@@ -440,5 +472,6 @@ PYBIND11_MODULE(_ebbon, m) {
     m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def(
         "check_zone", [](const std::string& zone) { zone_named(zone); }, py::arg("zone"));
-    m.def("stations", &stations, py::arg("text"), py::arg("near"), py::arg("kind") = py::none());
+    m.def("stations", &stations, py::arg("text"), py::arg("near"), py::arg("kind") = py::none(),
+          py::arg("country") = "");
 }

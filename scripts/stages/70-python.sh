@@ -14,6 +14,8 @@ rm -rf "$b/venv"
 mkdir -p "$b"
 "$py" -m venv --system-site-packages --without-pip "$b/venv"
 linux_configure
+bash scripts/install-tide-database.sh >/dev/null ||
+  echo "note: the tide database is not installed; the Python tests that need it skip" >&2
 EBBON_CMAKE_BUILD_DIR=$linux_tree "$b/venv/bin/python" -m pip install --quiet --no-build-isolation ./python
 cmake --build "$linux_tree" --target ebbon_cli -j "$EBBON_JOBS" >/dev/null
 EBBON_CLI=$linux_tree/cli/ebbon "$b/venv/bin/python" -m pytest python/tests

@@ -62,6 +62,12 @@ std::optional<int> module_index_of(std::string_view file_name, Matching matching
 Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& station, const std::string& units = "",
                         Matching matching = Matching::checked, HeightsMethod method = HeightsMethod::file);
 
+// A reference record whose constituents index the tables of `file`, in
+// the module's form as convert_station forms it (the record need not be
+// one of the file's).
+Station convert_reference_record(const HarmonicsFileInfo& file, const HarmonicsStation& station,
+                                 Matching matching = Matching::checked, HeightsMethod method = HeightsMethod::file);
+
 // The Greenwich epoch of a constituent of `speed` degrees per hour whose
 // epoch is referred to a meridian `meridian_minutes` east of Greenwich
 // (zone time UTC + that offset): G = g - speed × offset in hours.

@@ -75,6 +75,12 @@ public:
     // The same model with amplitudes and datum offset times `factor` (a
     // change of units).
     FileTides scaled(double factor) const;
+    // The same model with another datum offset (heights above another datum).
+    FileTides with_datum_offset(double offset) const {
+        FileTides t = *this;
+        t.datum_ = offset;
+        return t;
+    }
 
     // The terms' sum with the tables of `year` alone, `hours` after its
     // start (before or after the year too), without the datum offset; and

@@ -35,6 +35,7 @@ public:
     void value(std::int64_t number);
     void value(int number) { value(std::int64_t(number)); }
     void null();
+    void boolean(bool b);  // true or false
     // An array of every `step`-th of `values`, written in place.
     void float_array(std::span<const float> values, std::size_t step);
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ebbon_host/catalogue.hpp"
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/station.hpp"
@@ -35,6 +36,18 @@ public:
     // there is none, saying which package to install.
     const HarmonicsIndex& index();
 
+    // --stations-db (empty when not given; then EBBON_STATIONS_DB or the
+    // installed database, see tide_database_path).
+    void set_database_option(std::string option) {
+        database_option_ = std::move(option);
+        database_.reset();
+        database_looked_up_ = false;
+    }
+    // The tide database's stations, read and verified on first use;
+    // nullptr when none is given or installed.  Throws TideDatabaseError
+    // for a file that cannot be read or is not a whole tide database.
+    const DatabaseCatalogue* database();
+
     // `key` empty: the built-in station.  Else a station file at that path,
     // else a harmonics station as HarmonicsIndex::find finds it: by ID/sub,
     // by id, by its exact name (case ignored; then case and accents
@@ -46,16 +59,24 @@ public:
     // StationError for none, or for a current station.  A harmonics
     // station has its heights by `method`; a station file, and a
     // harmonics station it names as its reference, by the module's.
+    // Heights above `datum` (empty: the station's own), as apply_datum
+    // takes it, from the database's table of the station.
     Station find(const std::string& key, const std::string& units, HeightsMethod method = HeightsMethod::file,
-                 std::optional<OtherRecord>* other = nullptr);
+                 std::optional<OtherRecord>* other = nullptr, const std::string& datum = "");
 
 private:
     Station from_file(const std::string& path, const std::string& units, bool as_reference);
     Station from_harmonics(const std::string& key, const std::string& units, HeightsMethod method,
-                           std::optional<OtherRecord>* other);
+                           std::optional<OtherRecord>* other, const std::string& datum);
+    Station from_file_record(const HarmonicsStation& station, const HarmonicsStation* twin, const std::string& units,
+                             HeightsMethod method, std::optional<OtherRecord>* other, const std::string& datum);
+    Station from_database(const DatabaseStation& station, const std::string& units, HeightsMethod method,
+                          const std::string& datum);
 
-    std::string option_, dir_;
+    std::string option_, dir_, database_option_;
     std::optional<HarmonicsIndex> index_;
+    std::optional<DatabaseCatalogue> database_;
+    bool database_looked_up_ = false;
 };
 
 }  // namespace ebbon_host

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/catalogue.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/json_writer.hpp"
@@ -45,6 +46,10 @@ void write_day(Buffer& out, Format format, const Station& station, const Day& da
 // `ebbon stations`: one line a station (id, kind, position, zone, units,
 // distance, name) as text, or a JSON array of objects (json).
 void write_stations(Buffer& out, Format format, const std::vector<StationListing>& list);
+// The same for the catalogue of both sources, with country, source and
+// licence columns; a licence that forbids commercial use is starred, and
+// a last line says what the star means.
+void write_stations(Buffer& out, Format format, const std::vector<CatalogueListing>& list);
 
 // A sun event or a high or low water, for listings of events.
 struct Event {

@@ -71,6 +71,16 @@ struct Station {
     std::vector<DroppedConstituent> dropped;
     double dropped_share = 0;  // dropped amplitudes over all amplitudes
 
+    // Where the constants come from and under what licence (empty for a
+    // station file): "NOAA", "TICON-4"; "public domain", "cc-by-nc-4.0".
+    std::string source, license, attribution;
+    bool non_commercial = false;  // the licence forbids commercial use
+    // Constituents that no harmonics-file table names (tide-database
+    // stations): left out by either method, and their share of the
+    // summed amplitudes.
+    std::vector<DroppedConstituent> unnamed;
+    double unnamed_share = 0;
+
     // A reference station of a harmonics file predicted by the file's own
     // method (ebbon_host/file_method.hpp), in this station's units; null
     // for the module's method from `amplitude` and `phase_lag` alone, which

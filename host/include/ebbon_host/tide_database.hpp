@@ -110,6 +110,10 @@ public:
     const std::string& version() const { return version_; }  // the release, e.g. "0.10.20260924"
     std::size_t size() const;                                // stations, accepted or not
     DatabaseStation station(std::size_t index) const;        // in id order
+    // The same with only id, name, kind, type, position, zone, region,
+    // country code, acceptance, licence type and commercial use (for
+    // lists and searches; no constituents, datums or notices).
+    DatabaseStation summary(std::size_t index) const;
     std::optional<std::size_t> index_of(std::string_view id) const;
     std::optional<DatabaseStation> find(std::string_view id) const;
     // The station whose constituents and datums a station predicts with:

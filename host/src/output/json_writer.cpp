@@ -113,6 +113,11 @@ void JsonWriter::float_array(std::span<const float> values, std::size_t step) {
     end_array();
 }
 
+void JsonWriter::boolean(bool b) {
+    separate();
+    put(b ? "true" : "false");
+}
+
 void JsonWriter::null() {
     separate();
     put("null");

@@ -205,6 +205,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         "viewBox=\"0 0 {0} {1}\" font-family=\"sans-serif\" font-size=\"12\">\n",
         width, height);
     s += fmt::format("<title>{}</title>\n", escaped(title));
+    // The source and licence of the station's constants.
+    if (!st.source.empty())
+        s += fmt::format("<desc>Tide constants: {}, licence {}{}</desc>\n", escaped(st.source), escaped(st.license),
+                         st.non_commercial ? " (not for commercial use)" : "");
     s += fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", width, height);
     labels.take(Labels::box(left, 26, title_chars, 17, "start"));
     text += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,

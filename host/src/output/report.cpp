@@ -98,7 +98,23 @@ void station_json(JsonWriter& j, const Station& st) {
         j.member("name", st.reference->name);
         j.end_object();
     }
+    if (!st.source.empty()) {
+        j.member("id", st.id);
+        j.member("source", st.source);
+        j.member("license", st.license);
+        j.key("commercial_use");
+        j.boolean(!st.non_commercial);
+        if (!st.attribution.empty()) j.member("attribution", st.attribution);
+    }
     j.end_object();
+}
+
+// The source and licence of the station's constants, for a text header
+// and a CSV comment line; empty for a station file.
+std::string source_text(const Station& st) {
+    if (st.source.empty()) return {};
+    return fmt::format("{}, licence {}{}", printable(st.source), printable(st.license),
+                       st.non_commercial ? " (not for commercial use)" : "");
 }
 
 std::string correction_text(const OffsetPair& c, const std::string& units) {
@@ -248,6 +264,7 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
         fmt::format_to(to(out), "mean level  {} {}\n", st.mean_level, st.units);
     }
     if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", printable(st.datum));
+    if (!st.source.empty()) fmt::format_to(to(out), "source      {}\n", source_text(st));
     if (day.interpolated) put(out, "heights     interpolated between the corrected high and low waters\n");
     for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
         std::string times;
@@ -289,7 +306,14 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
     }
 }
 
-void day_csv(Buffer& out, const Day& day, int step) {
+// A comment line first, where the station's constants have a source.
+void csv_source(Buffer& out, const Station& st) {
+    if (!st.source.empty())
+        fmt::format_to(to(out), "# {} {}: {}\n", printable(st.id), printable(st.name), source_text(st));
+}
+
+void day_csv(Buffer& out, const Station& st, const Day& day, int step) {
+    csv_source(out, st);
     put(out, "time,utc_offset,height\n");
     height_rows(out, day, step, "");
 }
@@ -312,7 +336,7 @@ void day_json(Buffer& out, const Station& st, const Day& day, int step) {
 void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step) {
     switch (format) {
         case Format::text: return day_text(out, station, day, step);
-        case Format::csv: return day_csv(out, day, step);
+        case Format::csv: return day_csv(out, station, day, step);
         case Format::json: return day_json(out, station, day, step);
     }
 }
@@ -353,6 +377,59 @@ void write_stations(Buffer& out, Format format, const std::vector<StationListing
     }
 }
 
+void write_stations(Buffer& out, Format format, const std::vector<CatalogueListing>& list) {
+    if (format == Format::json) {
+        JsonWriter j(out);
+        j.begin_array();
+        for (const CatalogueListing& l : list) {
+            j.begin_object();
+            j.member("id", l.file ? l.file->id : l.record->id);
+            j.member("key", l.key);
+            j.member("name", l.name);
+            j.member("kind", kind_name(l.kind));
+            j.member("latitude", l.latitude);
+            j.member("longitude", l.longitude);
+            j.member("zone", l.zone);
+            j.member("units", l.units);
+            j.member("country", l.country);
+            j.member("region", l.region);
+            j.member("source", l.source);
+            j.member("license", l.license);
+            j.key("commercial_use");
+            j.boolean(!l.non_commercial);
+            j.key("database_id");
+            if (l.record)
+                j.value(l.record->id);
+            else
+                j.null();
+            if (l.distance_km >= 0) j.member("distance_km", std::round(l.distance_km * 10) / 10);
+            j.end_object();
+        }
+        j.end_array();
+        out.push_back('\n');
+        return;
+    }
+    const bool near = !list.empty() && list.front().distance_km >= 0;
+    std::size_t width = 11;
+    bool starred = false;
+    for (const CatalogueListing& l : list) {
+        width = std::max(width, printable(l.key).size());
+        starred = starred || l.non_commercial;
+    }
+    fmt::format_to(to(out), "{:<{}} {:<9} {:>9} {:>10}  {:<22} {:<6}{:<8}{:<11}{:<14}{}name\n", "id", width, "kind",
+                   "latitude", "longitude", "zone", "units", "country", "source", "licence", near ? "     km  " : "");
+    for (const CatalogueListing& l : list) {
+        fmt::format_to(to(out), "{:<{}} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}{:<8}{:<11}{:<14}", printable(l.key), width,
+                       kind_name(l.kind), l.latitude, l.longitude, printable(l.zone), printable(l.units),
+                       l.country.empty() ? "-" : printable(l.country), printable(l.source),
+                       printable(l.license) + (l.non_commercial ? "*" : ""));
+        if (near) fmt::format_to(to(out), "{:7.1f}  ", l.distance_km);
+        put(out, printable(l.name));
+        out.push_back('\n');
+    }
+    if (starred) put(out, "* not for commercial use: the licence of the station's constants forbids it\n");
+}
+
 std::vector<Event> day_events(const Day& day) {
     std::vector<Event> events;
     for (const SunEvent& e : day.sun) {
@@ -380,6 +457,7 @@ RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string&
 
 void RangeWriter::begin() {
     if (format_ == Format::csv) {
+        csv_source(out_, station_);
         put(out_, events_only_ ? "date,time,utc_offset,event,height\n" : "date,time,utc_offset,height\n");
         return;
     }

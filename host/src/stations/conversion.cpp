@@ -71,7 +71,7 @@ std::string offset_text(int minutes) {
     return fmt::format("{}{:02}:{:02}", minutes < 0 ? '-' : '+', std::abs(minutes) / 60, std::abs(minutes) % 60);
 }
 
-Station common_fields(const HarmonicsIndex& index, const HarmonicsStation& hs) {
+Station common_fields(const HarmonicsFileInfo& file, const HarmonicsStation& hs) {
     Station st;
     st.name = hs.name;
     st.id = hs.id;
@@ -81,14 +81,13 @@ Station common_fields(const HarmonicsIndex& index, const HarmonicsStation& hs) {
     split_degrees(hs.latitude, st.lat_deg, st.lat_min);
     split_degrees(hs.longitude, st.lon_deg, st.lon_min);
     st.notes.push_back(fmt::format("Station {}, {} station: {}", hs.id, kind_name(hs.kind), hs.name));
-    st.notes.push_back(fmt::format("From {}, record {}.", index.files()[hs.file].path, hs.record));
+    st.notes.push_back(fmt::format("From {}, record {}.", file.path, hs.record));
     return st;
 }
 
-Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& hs, Matching matching,
+Station convert_reference(const HarmonicsFileInfo& file, const HarmonicsStation& hs, Matching matching,
                           HeightsMethod method) {
-    Station st = common_fields(index, hs);
-    const HarmonicsFileInfo& file = index.files()[hs.file];
+    Station st = common_fields(file, hs);
     st.mean_level = hs.datum_offset;
     st.notes.push_back(fmt::format("Heights above {}; the mean level lies {} {} above it.",
                                    hs.datum.empty() ? "the station's datum" : hs.datum, hs.datum_offset, st.units));
@@ -148,6 +147,11 @@ Station convert_reference(const HarmonicsIndex& index, const HarmonicsStation& h
 
 }  // namespace
 
+Station convert_reference_record(const HarmonicsFileInfo& file, const HarmonicsStation& station, Matching matching,
+                                 HeightsMethod method) {
+    return convert_reference(file, station, matching, method);
+}
+
 std::span<const FileConstituentName> file_constituent_names() { return names; }
 std::span<const FileConstituentName> file_constituent_stand_ins() { return stand_ins; }
 std::span<const ModelCorrection> file_constituent_corrections() { return corrections; }
@@ -165,14 +169,15 @@ Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& hs,
                         Matching matching, HeightsMethod method) {
     if (hs.kind == StationKind::current)
         throw StationError(fmt::format("{} ({}) is a current station; currents are not predicted yet", hs.name, hs.id));
-    if (hs.kind == StationKind::reference) return in_units(convert_reference(index, hs, matching, method), units);
+    if (hs.kind == StationKind::reference)
+        return in_units(convert_reference(index.files()[hs.file], hs, matching, method), units);
 
     const HarmonicsStation* ref = index.reference_of(hs);
     if (!ref || ref->kind != StationKind::reference)
         throw StationError(fmt::format("{} ({}): its reference station is missing from {}", hs.name, hs.id,
                                        index.files()[hs.file].path));
-    Station st = common_fields(index, hs);
-    st.reference = std::make_shared<const Station>(convert_reference(index, *ref, matching, method));
+    Station st = common_fields(index.files()[hs.file], hs);
+    st.reference = std::make_shared<const Station>(convert_reference(index.files()[ref->file], *ref, matching, method));
     st.reference_key = ref->id;
     st.offsets = hs.offsets;
     if (st.datum.empty()) st.datum = ref->datum;

@@ -216,6 +216,26 @@ DatabaseStation TideDatabase::station(std::size_t index) const {
     return out;
 }
 
+DatabaseStation TideDatabase::summary(std::size_t index) const {
+    const auto& s = *root_of(*bytes_)->stations()->Get(flatbuffers::uoffset_t(index));
+    DatabaseStation out;
+    out.id = s.id()->str();
+    out.name = s.name()->str();
+    out.current = s.kind() == ebbon_tcdb::Kind::Current;
+    out.subordinate = s.type() == ebbon_tcdb::StationType::Subordinate;
+    out.latitude = s.latitude();
+    out.longitude = s.longitude();
+    out.timezone = text_of(s.timezone());
+    out.region = text_of(s.region());
+    out.country_code = s.country_code()->str();
+    out.accepted = s.accepted();
+    if (const auto* l = s.license()) {
+        out.license_type = text_of(l->type());
+        out.commercial_use = l->commercial_use();
+    }
+    return out;
+}
+
 std::optional<std::size_t> TideDatabase::index_of(std::string_view id) const {
     if (!bytes_) return std::nullopt;
     const auto& v = *root_of(*bytes_)->stations();
