@@ -278,7 +278,7 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome list = run({"stations", "alpha", "--harmonics", file});
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(squeezed(list.out).find(
-                  "T100 reference 40.5000 -70.2500 America/New_York ft - NOAA public domain Alpha Harbor, Testland\n"),
+                  "T100 reference 40.5000 -70.2500 America/New_York ft - TEST public domain Alpha Harbor, Testland\n"),
               std::string::npos)
         << list.out;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3);  // heading and two stations
@@ -320,7 +320,8 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     Json from_file = Json::parse(
         run({"day", "--station", "t100.toml", "--date", "2024-03-10", "--format", "json", "--step", "1"}).out);
     Json from_harmonics = Json::parse(by_module.out);
-    EXPECT_EQ(from_harmonics["station"]["source"], "NOAA");
+    // The fixture's records name their id context TEST, not NOAA's NOS.
+    EXPECT_EQ(from_harmonics["station"]["source"], "TEST");
     for (const char* key : {"id", "source", "license", "commercial_use"}) from_harmonics["station"].erase(key);
     EXPECT_EQ(from_file, from_harmonics);
     const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",

@@ -296,10 +296,10 @@ TEST_F(HarmonicsCache, TheFormatNumberCoversWhatAnIndexHolds) {
     const auto checksum = [](const std::string& path) {
         return index_hash(encode_harmonics_index(HarmonicsFileKey{}, HarmonicsIndex::read_part(path)));
     };
-    EXPECT_EQ(fmt::format("{:016x}", checksum(file("fixture.tcd"))), "2de34e2c0e7f61d3")
+    EXPECT_EQ(fmt::format("{:016x}", checksum(file("fixture.tcd"))), "48131fcdb7dffe03")
         << "the fixture's index changed: raise index_format and record the new checksum";
     const std::vector<std::string> installed = harmonics_paths("");
     if (installed.empty()) GTEST_SKIP() << "no /usr/share/xtide/harmonics-*.tcd";
-    EXPECT_EQ(fmt::format("{:016x}", checksum(installed.front())), "3ca05d2fae6fd29a")
+    EXPECT_EQ(fmt::format("{:016x}", checksum(installed.front())), "d102c50ab806e10a")
         << "the index of " << installed.front() << " changed: raise index_format and record the new checksum";
 }

@@ -63,8 +63,20 @@ std::string_view file_constituent_name(std::string_view database_name);
 Station database_station(const DatabaseCatalogue& catalogue, const HarmonicsFileInfo& tables,
                          const DatabaseStation& station, const std::string& units, HeightsMethod method);
 
-// Source and licence of a harmonics file's stations (NOAA's, public domain).
-void set_file_source(Station& station);
+// The source and licence of a harmonics file's station, as its record
+// states them: NOAA for the records of its National Ocean Service (id
+// context NOS), else the id context, else "harmonics file"; the terms of
+// use in lower case ("public domain"), or "not stated"; restricted where
+// the terms limit the use ("... only", "non-commercial").
+struct FileSource {
+    std::string source, license;
+    bool non_commercial = false;
+};
+FileSource file_source(const HarmonicsStation& station);
+
+// Sets the source and licence of a station converted from `record` (and
+// of its reference station, for an offset station).
+void set_file_source(Station& station, const HarmonicsStation& record, const HarmonicsIndex& index);
 
 // Heights above `datum` (a name of the station's datum table, a level)
 // instead of the station's datum: the mean level of a reference station,

@@ -48,12 +48,14 @@ struct HarmonicsStation {
     std::string id;        // the station id (NOAA's: 9447130, TEC3789)
     std::string name;
     StationKind kind = StationKind::reference;
-    double latitude = 0, longitude = 0;         // degrees, north and east positive
-    std::string zone;                           // IANA time zone, e.g. America/Los_Angeles
-    std::string units;                          // the file's level unit: feet, meters, knots
-    std::string datum;                          // name of the chart datum, or empty
-    float datum_offset = 0;                     // mean level above the datum, station units
-    int meridian_minutes = 0;                   // meridian of the epochs, minutes east of UTC
+    double latitude = 0, longitude = 0;  // degrees, north and east positive
+    std::string zone;                    // IANA time zone, e.g. America/Los_Angeles
+    std::string units;                   // the file's level unit: feet, meters, knots
+    std::string datum;                   // name of the chart datum, or empty
+    std::string agency;                  // who gave the constants (the record's id context: NOS for NOAA's), or empty
+    std::string restriction;             // the terms of their use (Public domain, DoD/DoD Contractors Only), or empty
+    float datum_offset = 0;              // mean level above the datum, station units
+    int meridian_minutes = 0;            // meridian of the epochs, minutes east of UTC
     std::vector<FileConstituent> constituents;  // reference stations: amplitudes > 0
     int reference_record = -1;                  // offset stations: the reference's record
     OffsetCorrections offsets;                  // offset stations

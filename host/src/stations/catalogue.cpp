@@ -207,15 +207,32 @@ Station database_station(const DatabaseCatalogue& catalogue, const HarmonicsFile
     return in_units(st, units);
 }
 
-void set_file_source(Station& st) {
-    st.source = "NOAA";
-    st.license = "public domain";
-    st.non_commercial = false;
-    if (st.reference) {
-        auto ref = std::make_shared<Station>(*st.reference);
-        set_file_source(*ref);
-        st.reference = ref;
-    }
+FileSource file_source(const HarmonicsStation& s) {
+    const auto lower_ascii = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return text;
+    };
+    FileSource f;
+    f.source = s.agency == "NOS" ? "NOAA" : !s.agency.empty() ? s.agency : "harmonics file";
+    f.license = s.restriction.empty() ? "not stated" : lower_ascii(s.restriction);
+    f.non_commercial = f.license.find("only") != std::string::npos ||
+                       f.license.find("non-commercial") != std::string::npos ||
+                       f.license.find("noncommercial") != std::string::npos;
+    return f;
+}
+
+void set_file_source(Station& st, const HarmonicsStation& record, const HarmonicsIndex& index) {
+    FileSource f = file_source(record);
+    st.source = f.source;
+    st.license = f.license;
+    st.non_commercial = f.non_commercial;
+    if (st.reference)
+        if (const HarmonicsStation* ref_record = index.reference_of(record)) {
+            auto ref = std::make_shared<Station>(*st.reference);
+            set_file_source(*ref, *ref_record, index);
+            st.reference = ref;
+        }
 }
 
 void apply_datum(Station& st, const std::string& datum, const DatabaseStation* table) {
@@ -289,8 +306,10 @@ std::vector<CatalogueListing> list_catalogue(const HarmonicsIndex& index, const 
             l.license = r->license_type;
             l.non_commercial = !r->commercial_use;
         } else {
-            l.source = "NOAA";
-            l.license = "public domain";
+            FileSource fs = file_source(*f);
+            l.source = std::move(fs.source);
+            l.license = std::move(fs.license);
+            l.non_commercial = fs.non_commercial;
         }
         if (near) l.distance_km = distance_km(near[0], near[1], l.latitude, l.longitude);
         list.push_back(std::move(l));

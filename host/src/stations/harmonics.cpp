@@ -244,6 +244,8 @@ HarmonicsFilePart HarmonicsIndex::read_part(const std::string& path) {
             HarmonicsStation st;
             st.record = NV_INT32(r);
             st.id = text_of(rec->station_id);
+            st.agency = text_of(rec->station_id_context);
+            st.restriction = text_of(get_restriction(rec->restriction));
             st.name = text_of(rec->header.name);
             st.kind = kind_of(*rec);
             st.latitude = rec->header.latitude;

@@ -44,7 +44,7 @@ namespace ebbon_host {
 namespace {
 
 constexpr char index_magic[8] = {'E', 'B', 'B', 'O', 'N', 'H', 'I', 'X'};
-constexpr std::uint32_t index_format = 2;
+constexpr std::uint32_t index_format = 3;
 constexpr std::uint32_t byte_order_mark = 0x01020304;
 constexpr std::size_t head_bytes = 65536;
 constexpr std::size_t index_size_limit = std::size_t(1) << 30;
@@ -74,6 +74,8 @@ void fields(A& a, S& s) {
     a(s.zone);
     a(s.units);
     a(s.datum);
+    a(s.agency);
+    a(s.restriction);
     a(s.datum_offset);
     a(s.meridian_minutes);
     a(s.constituents);

@@ -180,7 +180,7 @@ Station StationFinder::from_file_record(const HarmonicsStation& station, const H
                                         const std::string& units, HeightsMethod method,
                                         std::optional<OtherRecord>* other, const std::string& datum) {
     Station st = convert_station(index(), station, units, Matching::checked, method);
-    set_file_source(st);
+    set_file_source(st, station, index());
     if (!datum.empty()) {
         // The database's datums where it holds the station; else the file's own.
         const DatabaseCatalogue* db = database();
