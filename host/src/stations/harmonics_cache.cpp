@@ -44,7 +44,7 @@ namespace ebbon_host {
 namespace {
 
 constexpr char index_magic[8] = {'E', 'B', 'B', 'O', 'N', 'H', 'I', 'X'};
-constexpr std::uint32_t index_format = 2;
+constexpr std::uint32_t index_format = 3;
 constexpr std::uint32_t byte_order_mark = 0x01020304;
 constexpr std::size_t head_bytes = 65536;
 constexpr std::size_t index_size_limit = std::size_t(1) << 30;
@@ -80,6 +80,7 @@ void fields(A& a, S& s) {
     a(s.reference_record);
     a(s.offsets.high);
     a(s.offsets.low);
+    a(s.twin_record);
 }
 
 template <class A, class F>
@@ -220,6 +221,15 @@ bool sound(const HarmonicsFilePart& part) {
             if (part.stations[std::size_t(st.reference_record)].reference_record != -1) return false;
         } else if (st.reference_record != -1 || st.kind == StationKind::offset) {
             return false;
+        }
+        // Twins: a reference record and an offset record of one id, each
+        // naming the other.
+        if (st.twin_record != -1) {
+            if (st.twin_record < 0 || std::size_t(st.twin_record) >= n) return false;
+            const HarmonicsStation& twin = part.stations[std::size_t(st.twin_record)];
+            if (twin.twin_record != st.record || twin.id != st.id ||
+                (twin.reference_record >= 0) == (st.reference_record >= 0))
+                return false;
         }
     }
     return true;
