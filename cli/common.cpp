@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include <unistd.h>
 
@@ -98,7 +99,10 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
     for (const CLI::Option* given : o.naming)
         if (given->count() > 0 && o.station.empty())
             throw UsageError("--station: give a station file, or a station's id or name (empty gives nothing)");
-    StationFinder finder(o.harmonics);
+    // Kept to the end of the process and never freed: freeing the index's
+    // thousands of stations took longer than predicting the day.
+    static auto* const finders = new std::deque<StationFinder>;
+    StationFinder& finder = finders->emplace_back(o.harmonics);
     finder.set_database_option(o.database);
     std::optional<OtherRecord> other;
     const Station st = finder.find(o.station, o.units,

@@ -212,6 +212,8 @@ TEST_F(HarmonicsCache, AnUnsoundIndexIsPassedOverSilentlyAndWrittenAgain) {
     bad_constituent.stations[0].constituents[0].index = int(bad_constituent.info.speeds.size());
     HarmonicsFilePart bad_reference = HarmonicsIndex::read_part(path);
     bad_reference.stations[2].reference_record = 2;
+    HarmonicsFilePart bad_twin = HarmonicsIndex::read_part(path);
+    bad_twin.stations[0].twin_record = 1;  // not naming it back
     const struct {
         const char* label;
         std::string bytes;
@@ -241,6 +243,7 @@ TEST_F(HarmonicsCache, AnUnsoundIndexIsPassedOverSilentlyAndWrittenAgain) {
         {"not an index", std::string(4096, 'e')},
         {"a constituent beyond the table", encode_harmonics_index(key, bad_constituent)},
         {"an offset station its own reference", encode_harmonics_index(key, bad_reference)},
+        {"a twin record that does not name it back", encode_harmonics_index(key, bad_twin)},
     };
     for (const auto& c : cases) {
         write(index, c.bytes);
@@ -296,10 +299,10 @@ TEST_F(HarmonicsCache, TheFormatNumberCoversWhatAnIndexHolds) {
     const auto checksum = [](const std::string& path) {
         return index_hash(encode_harmonics_index(HarmonicsFileKey{}, HarmonicsIndex::read_part(path)));
     };
-    EXPECT_EQ(fmt::format("{:016x}", checksum(file("fixture.tcd"))), "48131fcdb7dffe03")
+    EXPECT_EQ(fmt::format("{:016x}", checksum(file("fixture.tcd"))), "fd0ca67f44ec77df")
         << "the fixture's index changed: raise index_format and record the new checksum";
     const std::vector<std::string> installed = harmonics_paths("");
     if (installed.empty()) GTEST_SKIP() << "no /usr/share/xtide/harmonics-*.tcd";
-    EXPECT_EQ(fmt::format("{:016x}", checksum(installed.front())), "d102c50ab806e10a")
+    EXPECT_EQ(fmt::format("{:016x}", checksum(installed.front())), "4eb33d42a3d46c03")
         << "the index of " << installed.front() << " changed: raise index_format and record the new checksum";
 }

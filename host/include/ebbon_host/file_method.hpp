@@ -96,7 +96,7 @@ public:
 private:
     std::vector<FileTerm> terms_;
     int first_year_ = 0, year_count_ = 0;
-    std::vector<double> node_factors_, arguments_;  // term × year
+    std::vector<float> node_factors_, arguments_;  // term × year, the file's floats
     double datum_ = 0;
     std::array<int, EBBON_CONSTITUENTS> slots_{};
 };

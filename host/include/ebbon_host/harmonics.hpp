@@ -95,7 +95,8 @@ struct HarmonicsFileInfo {
 };
 
 // What one harmonics file gives an index: its constituent table and its
-// stations, in record order (`file` and `first_station` not yet set).
+// stations, in record order, their twin records linked (`file` and
+// `first_station` not yet set).
 struct HarmonicsFilePart {
     HarmonicsFileInfo info;
     std::vector<HarmonicsStation> stations;
@@ -158,10 +159,6 @@ public:
     std::vector<const HarmonicsStation*> find(std::string_view key, const HarmonicsStation** twin = nullptr) const;
 
 private:
-    // Sets twin_record of the records that share an id with a record of
-    // the other type, in the file whose stations begin at `first`.
-    void link_twins(std::size_t first);
-
     void append(HarmonicsFilePart part);
 
     std::vector<HarmonicsFileInfo> files_;

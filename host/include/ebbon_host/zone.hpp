@@ -1,19 +1,18 @@
-// Display zones: an IANA time zone (from Debian's tzdata, through the date
-// library's tz.h), UTC, or a fixed offset; and the local days they cut.
+// Display zones: an IANA time zone (its file in Debian's tzdata, read by
+// tzif.hpp), UTC, or a fixed offset; and the local days they cut.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ebbon_host/civil_date.hpp"
 
-namespace date {
-class time_zone;
-}
-
 namespace ebbon_host {
+
+class ZoneRules;
 
 // A zone name or offset that cannot be used, or a day it cannot cut into
 // whole minutes.
@@ -63,7 +62,7 @@ public:
 
 private:
     std::string name_;
-    const date::time_zone* tz_ = nullptr;
+    std::shared_ptr<const ZoneRules> tz_;
     int fixed_minutes_ = 0;
 };
 

@@ -3,17 +3,15 @@
 #include <chrono>
 #include <cstdlib>
 
-#include <date/tz.h>
 #include <fmt/format.h>
 
 #include "ebbon_host/text.hpp"
+#include "ebbon_host/tzif.hpp"
 
 namespace ebbon_host {
 namespace {
 
 using std::chrono::seconds;
-
-date::sys_seconds sys(std::int64_t utc_seconds) { return date::sys_seconds{seconds{utc_seconds}}; }
 
 }  // namespace
 
@@ -55,8 +53,9 @@ Zone Zone::parse(const std::string& text) {
         return z;
     }
     try {
-        z.tz_ = date::locate_zone(text);
-    } catch (const std::exception&) {
+        z.tz_ = std::make_shared<const ZoneRules>(ZoneRules::load(text));
+    } catch (const ZoneFileError& e) {
+        if (!e.missing) throw ZoneError(fmt::format("zone '{}': {}", escaped_excerpt(text), e.what()));
         throw ZoneError(
             fmt::format("zone '{}' is not a time zone name (America/New_York), UTC or "
                         "an offset +HH:MM",
@@ -67,8 +66,8 @@ Zone Zone::parse(const std::string& text) {
 
 ZoneSpan Zone::at(std::int64_t utc_seconds) const {
     if (!tz_) return {0, fixed_minutes_, name_ == "UTC" ? "UTC" : offset_text(fixed_minutes_)};
-    const date::sys_info info = tz_->get_info(sys(utc_seconds));
-    const auto offset = info.offset.count();
+    const ZoneInterval info = tz_->at(utc_seconds);
+    const auto offset = info.offset_seconds;
     if (offset % 60 != 0) {
         const auto a = std::abs(offset);
         throw ZoneError(
@@ -76,15 +75,14 @@ ZoneSpan Zone::at(std::int64_t utc_seconds) const {
                         "minutes (local mean time); give --zone",
                         name_, offset < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60, iso_local(utc_seconds, 0)));
     }
-    return {0, int(offset / 60), info.abbrev};
+    return {0, int(offset / 60), info.abbreviation};
 }
 
 LocalDaySpan Zone::day(CivilDate date) const {
     auto midnight = [&](CivilDate d) -> std::int64_t {
         const std::int64_t local = std::int64_t(days_from_civil(d)) * 86400;
         if (!tz_) return local - std::int64_t(fixed_minutes_) * 60;
-        const date::local_seconds l{seconds{local}};
-        return tz_->to_sys(l, date::choose::earliest).time_since_epoch().count();
+        return tz_->earliest_utc(local);
     };
     const std::int64_t from = midnight(date), to = midnight(add_days(date, 1));
     LocalDaySpan day;
@@ -98,7 +96,7 @@ LocalDaySpan Zone::day(CivilDate date) const {
         // Each change of offset within the day starts a span.
         std::int64_t t = from;
         while (true) {
-            const auto end = tz_->get_info(sys(t)).end.time_since_epoch().count();
+            const std::int64_t end = tz_->at(t).end;
             if (end >= to) break;
             ZoneSpan s = at(end);
             s.from = int((end - from) / 60);

@@ -68,13 +68,16 @@ FileTides::FileTides(const HarmonicsFileInfo& tables, std::span<const FileConsti
     : first_year_(tables.first_year), year_count_(tables.year_count), datum_(datum_offset) {
     slots_.fill(-1);
     const auto& speeds = module_speeds();
+    terms_.reserve(constituents.size());
+    node_factors_.reserve(constituents.size() * std::size_t(year_count_));
+    arguments_.reserve(constituents.size() * std::size_t(year_count_));
     for (const FileConstituent& c : constituents) {
         const std::size_t k = std::size_t(c.index);
         const double speed = tables.speeds[k];
         terms_.push_back({k, double(c.amplitude), speed, greenwich_epoch(c.epoch, speed, meridian_minutes)});
         for (int y = 0; y < year_count_; ++y) {
-            node_factors_.push_back(tables.node_factor(k, first_year_ + y));
-            arguments_.push_back(tables.equilibrium_argument(k, first_year_ + y));
+            node_factors_.push_back(tables.node_factors[k * std::size_t(year_count_) + std::size_t(y)]);
+            arguments_.push_back(tables.equilibrium_arguments[k * std::size_t(year_count_) + std::size_t(y)]);
         }
         for (int i = 0; i < EBBON_CONSTITUENTS; ++i)
             if (slots_[i] < 0 && std::fabs(speed - speeds[i]) < speed_tolerance) {

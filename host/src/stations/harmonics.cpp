@@ -181,6 +181,21 @@ std::string datum_name(const TIDE_RECORD& rec) {
     return name == "Unknown" ? std::string() : name;
 }
 
+// Sets twin_record of the records of one file that share an id with a
+// record of the other type.
+void link_twins(std::vector<HarmonicsStation>& stations) {
+    std::unordered_map<std::string_view, std::size_t> reference_at;  // id: record of its reference record
+    for (std::size_t at = 0; at < stations.size(); ++at)
+        if (stations[at].reference_record < 0) reference_at.emplace(stations[at].id, at);
+    for (HarmonicsStation& sub : stations) {
+        if (sub.reference_record < 0) continue;
+        const auto ref = reference_at.find(sub.id);
+        if (ref == reference_at.end() || stations[ref->second].twin_record >= 0) continue;
+        sub.twin_record = stations[ref->second].record;
+        stations[ref->second].twin_record = sub.record;
+    }
+}
+
 }  // namespace
 
 const char* kind_name(StationKind kind) {
@@ -207,7 +222,6 @@ void HarmonicsIndex::append(HarmonicsFilePart part) {
     else
         stations_.insert(stations_.end(), std::make_move_iterator(part.stations.begin()),
                          std::make_move_iterator(part.stations.end()));
-    link_twins(first);
     files_.push_back(std::move(part.info));
 }
 
@@ -274,21 +288,8 @@ HarmonicsFilePart HarmonicsIndex::read_part(const std::string& path) {
                                 "record {}, is not a reference record",
                                 path, st.record, printable(st.id), st.reference_record));
         }
+        link_twins(part.stations);
         return part;
-    }
-}
-
-void HarmonicsIndex::link_twins(std::size_t first) {
-    std::unordered_map<std::string_view, std::size_t> reference_at;  // id: position of its reference record
-    for (std::size_t at = first; at < stations_.size(); ++at)
-        if (stations_[at].reference_record < 0) reference_at.emplace(stations_[at].id, at);
-    for (std::size_t at = first; at < stations_.size(); ++at) {
-        HarmonicsStation& sub = stations_[at];
-        if (sub.reference_record < 0) continue;
-        const auto ref = reference_at.find(sub.id);
-        if (ref == reference_at.end() || stations_[ref->second].twin_record >= 0) continue;
-        sub.twin_record = stations_[ref->second].record;
-        stations_[ref->second].twin_record = sub.record;
     }
 }
 

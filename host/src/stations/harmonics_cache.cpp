@@ -44,7 +44,7 @@ namespace ebbon_host {
 namespace {
 
 constexpr char index_magic[8] = {'E', 'B', 'B', 'O', 'N', 'H', 'I', 'X'};
-constexpr std::uint32_t index_format = 3;
+constexpr std::uint32_t index_format = 4;
 constexpr std::uint32_t byte_order_mark = 0x01020304;
 constexpr std::size_t head_bytes = 65536;
 constexpr std::size_t index_size_limit = std::size_t(1) << 30;
@@ -82,6 +82,7 @@ void fields(A& a, S& s) {
     a(s.reference_record);
     a(s.offsets.high);
     a(s.offsets.low);
+    a(s.twin_record);
 }
 
 template <class A, class F>
@@ -151,9 +152,24 @@ struct Writer {
 // Any fault of the bytes read.
 struct Unsound {};
 
+// What the rest of the host relies on, of one station read as record `r`
+// of a file of `constituents` constituents: the record at its place, a
+// position on the globe, constituent numbers within the file's table, a
+// reference record (and only one) without a reference.  Checked as each
+// station is read, while its bytes are at hand.
+bool station_sound(const HarmonicsStation& st, std::size_t r, std::size_t constituents) {
+    if (st.record < 0 || std::size_t(st.record) != r) return false;
+    if (!(std::fabs(st.latitude) <= 90) || !(std::fabs(st.longitude) <= 180)) return false;
+    for (const FileConstituent& c : st.constituents)
+        if (c.index < 0 || std::size_t(c.index) >= constituents) return false;
+    if (st.reference_record >= 0) return st.kind != StationKind::reference;
+    return st.reference_record == -1 && st.kind != StationKind::offset;
+}
+
 struct Reader {
     std::string_view in;
     std::size_t at = 0;
+    std::size_t constituents = 0;  // of the file info read last
 
     std::size_t left() const { return in.size() - at; }
     const char* take(std::size_t n) {
@@ -191,17 +207,25 @@ struct Reader {
         } else {
             v.clear();
             v.reserve(std::min(n, left() / 8));
-            for (std::size_t i = 0; i < n; ++i) (*this)(v.emplace_back());
+            for (std::size_t i = 0; i < n; ++i) {
+                (*this)(v.emplace_back());
+                if constexpr (std::is_same_v<T, HarmonicsStation>)
+                    if (!station_sound(v.back(), i, constituents)) throw Unsound{};
+            }
         }
     }
     template <class T>
     requires std::is_class_v<T>
-    void operator()(T& v) { fields(*this, v); }
+    void operator()(T& v) {
+        fields(*this, v);
+        if constexpr (std::is_same_v<T, HarmonicsFileInfo>) constituents = v.constituent_names.size();
+    }
 };
 
-// What the rest of the host relies on: each record at its place, positions
-// on the globe, constituent numbers within the file's table, an offset
-// station's reference a reference record of the same file.
+// What the rest of the host relies on, of the part as a whole (with what
+// station_sound checks of each station as it is read): the tables' sizes,
+// an offset station's reference a reference record of the same file, twin
+// records naming each other.
 bool sound(const HarmonicsFilePart& part) {
     const std::size_t constituents = part.info.constituent_names.size();
     if (part.info.speeds.size() != constituents) return false;
@@ -213,15 +237,18 @@ bool sound(const HarmonicsFilePart& part) {
     const std::size_t n = part.stations.size();
     for (std::size_t r = 0; r < n; ++r) {
         const HarmonicsStation& st = part.stations[r];
-        if (st.record < 0 || std::size_t(st.record) != r) return false;
-        if (!(std::fabs(st.latitude) <= 90) || !(std::fabs(st.longitude) <= 180)) return false;
-        for (const FileConstituent& c : st.constituents)
-            if (c.index < 0 || std::size_t(c.index) >= constituents) return false;
         if (st.reference_record >= 0) {
-            if (std::size_t(st.reference_record) >= n || st.kind == StationKind::reference) return false;
+            if (std::size_t(st.reference_record) >= n) return false;
             if (part.stations[std::size_t(st.reference_record)].reference_record != -1) return false;
-        } else if (st.reference_record != -1 || st.kind == StationKind::offset) {
-            return false;
+        }
+        // Twins: a reference record and an offset record of one id, each
+        // naming the other.
+        if (st.twin_record != -1) {
+            if (st.twin_record < 0 || std::size_t(st.twin_record) >= n) return false;
+            const HarmonicsStation& twin = part.stations[std::size_t(st.twin_record)];
+            if (twin.twin_record != st.record || twin.id != st.id ||
+                (twin.reference_record >= 0) == (st.reference_record >= 0))
+                return false;
         }
     }
     return true;
