@@ -155,7 +155,7 @@ TideDatabase TideDatabase::from_bytes(std::string bytes, const std::string& name
 
 std::size_t TideDatabase::size() const { return bytes_ ? root_of(*bytes_)->stations()->size() : 0; }
 
-DatabaseStation TideDatabase::station(std::size_t index) const {
+DatabaseStation TideDatabase::summary(std::size_t index) const {
     const auto& s = *root_of(*bytes_)->stations()->Get(flatbuffers::uoffset_t(index));
     DatabaseStation out;
     out.id = s.id()->str();
@@ -165,16 +165,26 @@ DatabaseStation TideDatabase::station(std::size_t index) const {
     out.latitude = s.latitude();
     out.longitude = s.longitude();
     out.timezone = text_of(s.timezone());
-    out.locality = text_of(s.locality());
     out.region = text_of(s.region());
+    out.country_code = s.country_code()->str();
+    out.accepted = s.accepted();
+    if (const auto* l = s.license()) {
+        out.license_type = text_of(l->type());
+        out.commercial_use = l->commercial_use();
+    }
+    return out;
+}
+
+DatabaseStation TideDatabase::station(std::size_t index) const {
+    const auto& s = *root_of(*bytes_)->stations()->Get(flatbuffers::uoffset_t(index));
+    DatabaseStation out = summary(index);  // the fields of a listing, then the rest
+    out.locality = text_of(s.locality());
     out.region_code = text_of(s.region_code());
     out.country = s.country()->str();
-    out.country_code = s.country_code()->str();
     out.continent = text_of(s.continent());
     out.context = text_of(s.context());
     out.aliases = texts_of(s.aliases());
     out.cities = texts_of(s.cities());
-    out.accepted = s.accepted();
     out.score = s.score();
     out.chart_datum = text_of(s.chart_datum());
     switch (s.datums_source()) {
@@ -206,33 +216,11 @@ DatabaseStation TideDatabase::station(std::size_t index) const {
         out.published_harmonics = src->published_harmonics();
     }
     if (const auto* l = s.license()) {
-        out.license_type = text_of(l->type());
         out.license_url = text_of(l->url());
         out.license_notes = text_of(l->notes());
-        out.commercial_use = l->commercial_use();
     }
     out.disclaimers = text_of(s.disclaimers());
     out.attribution = text_of(s.attribution());
-    return out;
-}
-
-DatabaseStation TideDatabase::summary(std::size_t index) const {
-    const auto& s = *root_of(*bytes_)->stations()->Get(flatbuffers::uoffset_t(index));
-    DatabaseStation out;
-    out.id = s.id()->str();
-    out.name = s.name()->str();
-    out.current = s.kind() == ebbon_tcdb::Kind::Current;
-    out.subordinate = s.type() == ebbon_tcdb::StationType::Subordinate;
-    out.latitude = s.latitude();
-    out.longitude = s.longitude();
-    out.timezone = text_of(s.timezone());
-    out.region = text_of(s.region());
-    out.country_code = s.country_code()->str();
-    out.accepted = s.accepted();
-    if (const auto* l = s.license()) {
-        out.license_type = text_of(l->type());
-        out.commercial_use = l->commercial_use();
-    }
     return out;
 }
 
