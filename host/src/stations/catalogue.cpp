@@ -185,7 +185,7 @@ Station database_station(const DatabaseCatalogue& catalogue, const HarmonicsFile
     Station st;
     st.name = s.name;
     st.id = s.id;
-    st.units = "m";
+    st.units.assign(1, 'm');  // (not = "m": GCC 12 warns of a false overlap, -Wrestrict)
     st.zone = s.timezone;
     split_degrees(s.latitude, st.lat_deg, st.lat_min);
     split_degrees(s.longitude, st.lon_deg, st.lon_min);
