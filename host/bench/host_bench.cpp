@@ -11,6 +11,7 @@
 
 #include <tcd.h>
 
+#include "ebbon_host/catalogue.hpp"
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
@@ -85,7 +86,7 @@ BENCHMARK(find_in_index)->Unit(benchmark::kMicrosecond);
 void list_every_station(benchmark::State& state) {
     for (auto _ : state) {
         Buffer out;
-        write_stations(out, Format::text, list_stations(shared_index(), "", nullptr, 0));
+        write_stations(out, Format::text, list_catalogue(shared_index(), nullptr, "", nullptr, 0, std::nullopt, ""));
         benchmark::DoNotOptimize(out.size());
     }
 }

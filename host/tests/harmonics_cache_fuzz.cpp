@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/catalogue.hpp"
 #include "ebbon_host/conversion.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/harmonics_cache.hpp"
@@ -69,7 +70,7 @@ void load_as_the_program_does(const std::string& index_bytes) {
     std::ofstream(setting().index, std::ios::binary) << index_bytes;
     const HarmonicsIndex index = HarmonicsIndex::load_cached({setting().fixture});
     Buffer out;
-    write_stations(out, Format::text, list_stations(index, "", nullptr, 0));
+    write_stations(out, Format::text, list_catalogue(index, nullptr, "", nullptr, 0, std::nullopt, ""));
     for (const HarmonicsStation& st : index.stations()) {
         try {
             (void)convert_station(index, st);

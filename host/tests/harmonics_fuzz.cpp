@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/catalogue.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
 #include "tcd_fixture.hpp"
@@ -83,7 +84,7 @@ void read_as_the_program_does(const std::string& bytes) {
     try {
         const HarmonicsIndex index = HarmonicsIndex::load({input_path()});
         Buffer out;
-        write_stations(out, Format::text, list_stations(index, "", nullptr, 0));
+        write_stations(out, Format::text, list_catalogue(index, nullptr, "", nullptr, 0, std::nullopt, ""));
     } catch (const HarmonicsError&) {
     }
     fs::remove(input_path());

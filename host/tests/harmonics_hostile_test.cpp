@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_host/catalogue.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/text.hpp"
@@ -178,7 +179,7 @@ TEST_F(HostileHarmonics, StringsFromTheFileAreEscapedInTextOutput) {
     EXPECT_EQ(index.find("u\xc2\xbd harbor").size(), 1u);         // without the accent
 
     Buffer out;
-    write_stations(out, Format::text, list_stations(index, "T100", nullptr, 0));
+    write_stations(out, Format::text, list_catalogue(index, nullptr, "T100", nullptr, 0, std::nullopt, ""));
     const std::string text(out.begin(), out.end());
     EXPECT_NE(text.find("T100 "), std::string::npos) << text;
     EXPECT_NE(text.find("A\\u000C\\u000B\\u000D\\n\\u001B\\u009B\xc3\xbc\xc2\xbd Harbor, Test\n"), std::string::npos)

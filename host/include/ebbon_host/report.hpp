@@ -43,11 +43,9 @@ std::string heights_method(const Station& station);
 // (json).  `step` is the spacing of the listed heights in minutes.
 void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step);
 
-// `ebbon stations`: one line a station (id, kind, position, zone, units,
-// distance, name) as text, or a JSON array of objects (json).
-void write_stations(Buffer& out, Format format, const std::vector<StationListing>& list);
-// The same for the catalogue of both sources, with country, source and
-// licence columns; a licence that forbids commercial use is starred, and
+// `ebbon stations`: the catalogue of both sources, one line a station
+// (key, kind, position, zone, units, country, source, licence, distance,
+// name) as text, or a JSON array of objects (json); a licence that forbids commercial use is starred, and
 // a last line says what the star means.
 void write_stations(Buffer& out, Format format, const std::vector<CatalogueListing>& list);
 

@@ -341,42 +341,6 @@ void write_day(Buffer& out, Format format, const Station& station, const Day& da
     }
 }
 
-void write_stations(Buffer& out, Format format, const std::vector<StationListing>& list) {
-    if (format == Format::json) {
-        JsonWriter j(out);
-        j.begin_array();
-        for (const StationListing& l : list) {
-            const HarmonicsStation& s = *l.station;
-            j.begin_object();
-            j.member("id", s.id);
-            j.member("key", HarmonicsIndex::key_of(s));
-            j.member("name", s.name);
-            j.member("kind", kind_name(s.kind));
-            j.member("latitude", s.latitude);
-            j.member("longitude", s.longitude);
-            j.member("zone", s.zone);
-            j.member("units", short_unit(s.units));
-            if (l.distance_km >= 0) j.member("distance_km", std::round(l.distance_km * 10) / 10);
-            j.end_object();
-        }
-        j.end_array();
-        out.push_back('\n');
-        return;
-    }
-    const bool near = !list.empty() && list.front().distance_km >= 0;
-    fmt::format_to(to(out), "{:<11} {:<9} {:>9} {:>10}  {:<22} {:<6}{}name\n", "id", "kind", "latitude", "longitude",
-                   "zone", "units", near ? "     km  " : "");
-    for (const StationListing& l : list) {
-        const HarmonicsStation& s = *l.station;
-        // The key that names the station: its id, or ID/sub.
-        fmt::format_to(to(out), "{:<11} {:<9} {:9.4f} {:10.4f}  {:<22} {:<6}", printable(HarmonicsIndex::key_of(s)),
-                       kind_name(s.kind), s.latitude, s.longitude, printable(s.zone), printable(short_unit(s.units)));
-        if (near) fmt::format_to(to(out), "{:7.1f}  ", l.distance_km);
-        put(out, printable(s.name));
-        out.push_back('\n');
-    }
-}
-
 void write_stations(Buffer& out, Format format, const std::vector<CatalogueListing>& list) {
     if (format == Format::json) {
         JsonWriter j(out);
