@@ -16,22 +16,30 @@ ValueError, a station that cannot be found LookupError, with the host
 library's message.
 """
 
-import operator
-import zoneinfo
-from datetime import date, datetime, timedelta, timezone
-from typing import NamedTuple, Optional
+from __future__ import annotations
+
+import warnings
+from datetime import date, datetime, timedelta, timezone, tzinfo
+from typing import TYPE_CHECKING, NamedTuple, Optional
 
 import numpy as np
+import numpy.typing as npt
 
-from . import _ebbon
-from ._ebbon import Station, __version__
+from . import _ebbon, _inputs
+from ._ebbon import Correction, Corrections, Station, __version__
+from ._frames import extremes_frame, predict_dataset, sun_frame
+from ._inputs import DateLike, Instant, StepLike, ZoneLike, as_date, iso_utc, span_us, tzinfo_of, zone_name
 
-__all__ = ["Station", "StationInfo", "Event", "ModuleDay", "stations", "predict", "predict_series",
-           "extremes", "sun_events", "moon_phases", "day", "__version__"]
+if TYPE_CHECKING:
+    import pandas as pd
+
+__all__ = ["Station", "StationInfo", "Event", "ModuleDay", "Correction", "Corrections", "stations", "predict",
+           "predict_series", "predict_dataset", "extremes", "extremes_frame", "sun_events", "sun_frame",
+           "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
-_MINUTE_US = 60_000_000
-_SECOND_US = 1_000_000
+_MINUTE_US = _inputs.MINUTE_US
+_SECOND_US = _inputs.SECOND_US
 
 
 class StationInfo(NamedTuple):
@@ -69,16 +77,40 @@ class ModuleDay(NamedTuple):
     sunset: np.float32
 
 
-def stations(text=None, near=None, kind=None, country=None):
-    """The stations of the harmonics files and of the tide database
-    (``EBBON_STATIONS_DB``, else the installed one; a NOAA station of both
-    listed once, under the file's id) whose name contains ``text`` (case
-    and accents ignored) or whose id or key is ``text``; every station
-    without it.  With ``near=(latitude, longitude)`` in degrees, nearest
-    first, with the distance.  ``kind``: "reference", "offset", "current",
-    "tide" (reference and offset) or "all"; by default tide stations with
-    ``near``, else all.  ``country``: an ISO 3166-1 code ("GB").  A list of
-    StationInfo."""
+def stations(text: Optional[str] = None, near: Optional[tuple[float, float]] = None, kind: Optional[str] = None,
+             country: Optional[str] = None) -> list[StationInfo]:
+    """The stations of the harmonics files and of the tide database.
+
+    The tide database is ``EBBON_STATIONS_DB``, else the installed one; a
+    NOAA station of both is listed once, under the file's id.
+
+    Parameters
+    ----------
+    text : str, optional
+        Stations whose name contains it (case and accents ignored) or whose
+        id or key it is; every station without it.
+    near : (float, float), optional
+        ``(latitude, longitude)`` in degrees: nearest first, with the distance.
+    kind : {None, "reference", "offset", "current", "tide", "all"}
+        "tide" is reference and offset; by default "tide" with ``near``, else
+        "all".
+    country : str, optional
+        An ISO 3166-1 code ("GB").
+
+    Returns
+    -------
+    list of StationInfo
+
+    Raises
+    ------
+    ValueError
+        For ``near`` off the globe or an unknown ``kind``.
+
+    Examples
+    --------
+    >>> [(s.id, round(s.distance_km, 1)) for s in stations(near=(47.6, -122.3))[:2]]
+    [('9447130', 3.0), ('9447110', 4.9)]
+    """
     if near is not None:
         try:
             lat, lon = near
@@ -92,141 +124,259 @@ def stations(text=None, near=None, kind=None, country=None):
     return [StationInfo(*row) for row in _ebbon.stations(text or "", near, kind, country or "")]
 
 
-def _station(station):
+def _station(station: object) -> None:
     if not isinstance(station, Station):
         raise TypeError(f"station: give a Station (Station.lookup or Station.from_file); got "
                         f"{type(station).__name__}")
 
 
-def _zone(station, zone):
+def _zone(station: Station, zone: Optional[ZoneLike]) -> str:
     _station(station)
-    zone = zone if zone is not None else station.zone or _ebbon.module_zone
-    _ebbon.check_zone(zone)
-    return zone
+    return zone_name(zone if zone is not None else station.zone or _ebbon.module_zone)
 
 
-def _tzinfo(zone):
-    if zone == "UTC":
-        return timezone.utc
-    if zone[:1] in "+-":
-        minutes = int(zone[1:3]) * 60 + int(zone[4:6])
-        return timezone(timedelta(minutes=-minutes if zone[0] == "-" else minutes))
-    return zoneinfo.ZoneInfo(zone)
-
-
-def _iso_utc(us):
-    return (_EPOCH + timedelta(microseconds=us)).isoformat().replace("+00:00", "Z")
-
-
-def _instant(value, what, zone):
-    """UTC microseconds since 1970 of a datetime, or of local midnight of a
-    date.  Either lies in the local days of the years 1901 to 2099 in the
-    display zone, or at their end, as the dates of ``ebbon`` do."""
-    if isinstance(value, datetime):
-        if value.tzinfo is None or value.utcoffset() is None:
-            raise ValueError(f"{what}: {value.isoformat()} is a naive datetime; give one with a time zone "
-                             "(tzinfo=...)")
-        tz = _tzinfo(zone)
-        first = datetime(_ebbon.first_year, 1, 1, tzinfo=tz)
-        end = datetime(_ebbon.last_year + 1, 1, 1, tzinfo=tz)
-        if not first <= value <= end:
-            raise ValueError(f"{what}: {value.isoformat()} lies outside the years {_ebbon.first_year} to "
-                             f"{_ebbon.last_year} in {zone} ({first.isoformat()} to {end.isoformat()})")
-        d = value - _EPOCH
-        return (d.days * 86400 + d.seconds) * _SECOND_US + d.microseconds
-    if isinstance(value, date):
-        # 1901-01-01 to 2099-12-31, or 2100-01-01, the end of the last day.
-        return _ebbon.local_midnight(zone, value.year, value.month, value.day) * _MINUTE_US
-    raise TypeError(f"{what}: give a datetime with a time zone, or a date; got {type(value).__name__}")
-
-
-def _span(start, end, zone):
-    a, b = _instant(start, "start", zone), _instant(end, "end", zone)
-    if b < a:
-        raise ValueError(f"end {_iso_utc(b)} comes before start {_iso_utc(a)}")
-    return a, b
-
-
-def _ceil_div(a, b):
+def _ceil_div(a: int, b: int) -> int:
     return -(-a // b)
 
 
-def _local(seconds, tz):
+def _local(seconds: int, tz: tzinfo) -> datetime:
     return (_EPOCH + timedelta(seconds=seconds)).astimezone(tz)
 
 
-def predict(station, start, end, step_minutes=1, zone=None):
-    """Heights at the instants start, start + step, ... before end: a pair
-    (times, heights) of numpy arrays, datetime64[m] UTC instants and float32
-    heights in the station's units.  ``start`` must fall on a whole minute.
-    The module is called once for each of its days (UTC+9) in the span."""
-    zone = _zone(station, zone)
-    a, b = _span(start, end, zone)
-    step = operator.index(step_minutes)
-    if step < 1:
-        raise ValueError(f"step_minutes: {step} is not a whole number of minutes of at least 1")
+def _minutes(station: Station, a: int, b: int, step: int) -> tuple[int, int]:
+    """The first UTC minute and the count of a span's instants."""
     if a % _MINUTE_US:
-        raise ValueError(f"start: {_iso_utc(a)} is not on a whole minute")
-    first = a // _MINUTE_US
-    count = _ceil_div(b - a, step * _MINUTE_US)
+        raise ValueError(f"start: {iso_utc(a)} is not on a whole minute")
+    return a // _MINUTE_US, _ceil_div(b - a, step * _MINUTE_US)
+
+
+def predict(station: Station, start: Instant, end: Instant, step_minutes: StepLike = 1,
+            zone: Optional[ZoneLike] = None) -> tuple[npt.NDArray[np.datetime64], npt.NDArray[np.float32]]:
+    """Heights at the instants start, start + step, ... before end.
+
+    The module is called once for each of its days (UTC+9) in the span.
+
+    Parameters
+    ----------
+    station : Station
+    start, end : datetime, pandas.Timestamp, numpy.datetime64, str or date
+        Aware datetimes, UTC ``datetime64`` values or ISO 8601 texts with an
+        offset; a ``date`` or ``YYYY-MM-DD`` is local midnight in the display
+        zone.  ``start`` falls on a whole minute; ``end`` is excluded.
+    step_minutes : int or timedelta
+        Whole minutes, at least 1.
+    zone : str or tzinfo, optional
+        The display zone, which gives dates their midnight: an IANA name,
+        ``UTC``, ``+HH:MM`` or a tzinfo naming one; by default the station's
+        own, else UTC+9.
+
+    Returns
+    -------
+    times : numpy.ndarray of datetime64[m]
+        The UTC instants.
+    heights : numpy.ndarray of float32
+        The heights, station units.
+
+    Raises
+    ------
+    ValueError
+        For an input of a form not listed, a naive datetime, a span outside
+        the years 1901 to 2099, an end before the start, a start between
+        minutes or a step below a minute.
+
+    Examples
+    --------
+    >>> st = Station.lookup("9447130")
+    >>> times, heights = predict(st, "2024-03-10T00:00Z", "2024-03-10T03:00Z", step_minutes=timedelta(hours=1))
+    >>> times
+    array(['2024-03-10T00:00', '2024-03-10T01:00', '2024-03-10T02:00'],
+          dtype='datetime64[m]')
+    >>> heights.dtype
+    dtype('float32')
+    """
+    zone = _zone(station, zone)
+    a, b = span_us(start, end, zone)
+    step = _inputs.step_minutes(step_minutes, "step_minutes")
+    first, count = _minutes(station, a, b, step)
     heights = _ebbon.predict_minutes(station, first, count, step)
-    times = (np.arange(count, dtype=np.int64) * step + first).astype("datetime64[m]")
+    times = (np.arange(first, first + count * step, step, dtype=np.int64)).view("datetime64[m]")
     return times, heights
 
 
-def predict_series(station, start, end, step_minutes=1, zone=None):
-    """``predict`` as a pandas Series of float32 heights named "height",
-    indexed by the instants in the display zone."""
+def predict_series(station: Station, start: Instant, end: Instant, step_minutes: StepLike = 1,
+                   zone: Optional[ZoneLike] = None) -> pd.Series:
+    """``predict`` as a pandas Series.
+
+    Parameters
+    ----------
+    station, start, end, step_minutes, zone
+        As ``predict`` takes them.
+
+    Returns
+    -------
+    pandas.Series
+        float32 heights named "height", indexed by the instants in the
+        display zone; ``attrs["units"]`` the station's units.
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it.
+
+    Examples
+    --------
+    >>> series = predict_series(Station.lookup("9447130"), "2024-03-10", "2024-03-11", step_minutes=60)
+    >>> len(series), series.index[2]
+    (23, Timestamp('2024-03-10 03:00:00-0700', tz='America/Los_Angeles'))
+    """
     import pandas as pd
 
     zone = _zone(station, zone)
     times, heights = predict(station, start, end, step_minutes, zone)
     index = pd.DatetimeIndex(times.astype("datetime64[ns]"), name="time").tz_localize("UTC")
-    series = pd.Series(heights, index=index.tz_convert(_tzinfo(zone)), name="height")
+    series = pd.Series(heights, index=index.tz_convert(tzinfo_of(zone)), name="height")
     series.attrs["units"] = station.units
     return series
 
 
-def extremes(station, start, end, zone=None):
-    """The high and low waters at whole minutes in [start, end), in time
-    order: a list of Event, instants in the display zone."""
+def extremes(station: Station, start: Instant, end: Instant, zone: Optional[ZoneLike] = None) -> list[Event]:
+    """The high and low waters at whole minutes in [start, end), in time order.
+
+    Parameters
+    ----------
+    station, start, end, zone
+        As ``predict`` takes them.
+
+    Returns
+    -------
+    list of Event
+        Kind "high" or "low", the instant in the display zone, the module's
+        float32 height at that minute.
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it.
+
+    Examples
+    --------
+    >>> e = extremes(Station.lookup("9447130"), "2024-03-10", "2024-03-11")[0]
+    >>> e.instant.isoformat(), e.kind, e.height
+    ('2024-03-10T06:01:00-07:00', 'high', 12.280789)
+    """
     zone = _zone(station, zone)
-    a, b = _span(start, end, zone)
-    tz = _tzinfo(zone)
+    a, b = span_us(start, end, zone)
+    tz = tzinfo_of(zone)
     found = _ebbon.extremes(station, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
     return [Event(_local(minute * 60, tz), kind, np.float32(height)) for minute, kind, height in found]
 
 
-def sun_events(station, start, end, zone=None):
-    """The sunrises and sunsets in [start, end), whole seconds, in time order:
-    a list of Event, instants in the display zone.  They are those of the
-    display zone's local days, as the command-line host lists them."""
+def sun_events(station: Station, start: Instant, end: Instant, zone: Optional[ZoneLike] = None) -> list[Event]:
+    """The sunrises and sunsets in [start, end), whole seconds, in time order.
+
+    They are those of the display zone's local days, as the command-line
+    host lists them.
+
+    Parameters
+    ----------
+    station, start, end, zone
+        As ``predict`` takes them.
+
+    Returns
+    -------
+    list of Event
+        Kind "sunrise" or "sunset", the instant in the display zone, height
+        None.
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it.
+
+    Examples
+    --------
+    >>> [(e.instant.isoformat(), e.kind) for e in sun_events(Station.lookup("9447130"), "2024-03-10",
+    ...                                                      "2024-03-11", zone="UTC")][:1]
+    [('2024-03-10T02:07:35+00:00', 'sunset')]
+    """
     zone = _zone(station, zone)
-    a, b = _span(start, end, zone)
-    tz = _tzinfo(zone)
+    a, b = span_us(start, end, zone)
+    tz = tzinfo_of(zone)
     found = _ebbon.sun_events(station, zone, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
     return [Event(_local(second, tz), kind, None) for second, kind in found]
 
 
-def moon_phases(start, end, zone="UTC"):
-    """The new moons, first quarters, full moons and last quarters in
-    [start, end), whole seconds (the second that holds the instant), in
-    time order: a list of Event of kind "new", "first_quarter", "full" or
-    "last_quarter", instants in the display zone (a ``date`` is its local
-    midnight)."""
-    _ebbon.check_zone(zone)
-    a, b = _span(start, end, zone)
-    tz = _tzinfo(zone)
+def moon_phases(start: Instant, end: Instant, zone: ZoneLike = "UTC") -> list[Event]:
+    """The new moons, first quarters, full moons and last quarters in [start, end).
+
+    Parameters
+    ----------
+    start, end
+        As ``predict`` takes them.
+    zone : str or tzinfo
+        The display zone; UTC by default.
+
+    Returns
+    -------
+    list of Event
+        Kind "new", "first_quarter", "full" or "last_quarter", to the second
+        that holds the instant, in the display zone, in time order.
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it.
+
+    Examples
+    --------
+    >>> [(e.instant.isoformat(), e.kind) for e in moon_phases("2024-03-01", "2024-03-15")]
+    [('2024-03-03T15:23:36+00:00', 'last_quarter'), ('2024-03-10T09:00:24+00:00', 'new')]
+    """
+    zone = zone_name(zone)
+    a, b = span_us(start, end, zone)
+    tz = tzinfo_of(zone)
     found = _ebbon.moon_phases(_ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
     return [Event(_local(second, tz), kind, None) for second, kind in found]
 
 
-def day(station, date_):
-    """One call of the module for a date (its day in zone time UTC+9): the
-    1440 minute heights and the sunrise and sunset exactly as its export
-    writes them.  A ModuleDay."""
+def day(station: Station, date: Optional[DateLike] = None, *, date_: Optional[DateLike] = None) -> ModuleDay:
+    """One call of the module for a date: its day in zone time UTC+9.
+
+    Parameters
+    ----------
+    station : Station
+        A reference station; its ``amplitudes`` and ``phase_lags`` are the
+        module's inputs (the module's method, whatever method the lookup had).
+    date : datetime.date or str
+        The date, a ``date`` or ``YYYY-MM-DD``.  The old keyword ``date_``
+        still works, with a DeprecationWarning.
+
+    Returns
+    -------
+    ModuleDay
+        The 1,440 minute heights and the sunrise and sunset exactly as the
+        module's export writes them.
+
+    Raises
+    ------
+    ValueError
+        For an offset station, which has no constants of its own, or a date
+        that is not one of 1901 to 2099.
+
+    Examples
+    --------
+    >>> d = day(Station.lookup("9447130"), "2024-03-10")
+    >>> d.heights.shape, d.sunrise, d.sunset
+    ((1440,), 1410.6167, 667.5833)
+    """
     _station(station)
-    if isinstance(date_, datetime) or not isinstance(date_, date):
-        raise TypeError(f"give a date (datetime.date); got {type(date_).__name__}")
-    heights, sunrise, sunset = _ebbon.module_day(station, date_.year, date_.month, date_.day)
-    return ModuleDay(date_, heights, np.float32(sunrise), np.float32(sunset))
+    if date_ is not None:
+        if date is not None:
+            raise TypeError("day: give date, not both date and date_")
+        warnings.warn("day(): the keyword date_ is now date", DeprecationWarning, stacklevel=2)
+        date = date_
+    if date is None:
+        raise TypeError("day() needs a date")
+    d = as_date(date)
+    heights, sunrise, sunset = _ebbon.module_day(station, d.year, d.month, d.day)
+    return ModuleDay(d, heights, np.float32(sunrise), np.float32(sunset))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include <pybind11/stl.h>
 
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/constituents.hpp"
+#include "ebbon_host/conversion.hpp"
 #include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
@@ -32,6 +35,7 @@
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/text.hpp"
+#include "ebbon_host/write_file.hpp"
 #include "ebbon_host/zone.hpp"
 
 namespace py = pybind11;
@@ -99,8 +103,8 @@ private:
 // (pickle, a Dask worker) finds it again the same way.
 struct PyStation {
     std::shared_ptr<const Station> station;
-    std::string source;  // "file" or "lookup"
-    std::string key;     // the file's path, or the id or name looked up
+    std::string source;  // "file", "lookup" or "constants"
+    std::string key;     // the file's path, the id or name looked up, or the constants' station file text
     std::string units;   // as asked for; empty for the station's own
     std::string method;  // lookup: "file" or "module"
     std::string datum;   // lookup: as asked for; empty for the station's chart datum
@@ -116,6 +120,13 @@ StationFinder& finder() {
 void check_units(const std::optional<std::string>& units) {
     if (units && *units != "ft" && *units != "m" && *units != "cm")
         raise(PyExc_ValueError, fmt::format("units '{}': give ft, m or cm", escaped_excerpt(*units)));
+}
+
+// A path given as a str or an os.PathLike.
+std::string path_text(const py::object& path) {
+    const py::object text = py::module_::import("os").attr("fspath")(path);
+    if (!py::isinstance<py::str>(text)) raise(PyExc_TypeError, "give the path as a str or an os.PathLike of str");
+    return text.cast<std::string>();
 }
 
 PyStation from_file(const std::string& path, const std::optional<std::string>& units) {
@@ -195,6 +206,115 @@ std::string station_repr(const PyStation& s) {
     return fmt::format("Station({}, id={}, position=({}, {}), zone={}, units={}, datum={})", quoted(st.name),
                        quoted(st.id), static_cast<float>(st.latitude()), static_cast<float>(st.longitude()),
                        quoted(st.zone), quoted(st.units), quoted(st.datum));
+}
+
+// A float32 field as the Python float of its shortest decimal form, the
+// one that reads back to the same float (5.21, not 5.210000038146973).
+double shortest(float value) {
+    const std::string t = fmt::format("{}", value);
+    double out = 0;
+    std::from_chars(t.data(), t.data() + t.size(), out);
+    return out;
+}
+
+// A number as TOML text that reads back to the same double: the shortest
+// form, -0 as a float.
+std::string toml_number(double value) {
+    if (value == 0 && std::signbit(value)) return "-0.0";
+    return fmt::format("{}", value);
+}
+
+// The module's index of a constituent named by its symbol, Greek form or
+// alias (any letter case), else by the harmonics files' name (SIG1, THE1,
+// OQ2-HORN, KJ2-IHO).  The module's symbols come first: the files' OQ2 and
+// KJ2 are not the module's.
+std::optional<int> constituent_index(const std::string& name) {
+    if (const auto index = find_constituent(name)) return index;
+    return module_index_of(name, Matching::uncorrected);
+}
+
+std::string accepted_constituents() {
+    std::string files;
+    for (const FileConstituentName& row : file_constituent_names())
+        if (!find_constituent(row.file_name)) files += fmt::format(" {}", row.file_name);
+    return fmt::format(
+        "the module's symbols {} (any letter case, Greek forms and LDA2 too), or the harmonics "
+        "files' names{}",
+        symbol_list(), files);
+}
+
+// A station of constants given in memory: written as the station file that
+// holds them and read by the station file reader, so that its checks and
+// its rounding to the module's floats are those of a file.  Its key is
+// that text.
+PyStation from_constants(const std::string& name, double latitude, double longitude, const py::handle& given,
+                         double mean_level, const std::string& units, const std::optional<std::string>& zone,
+                         const std::optional<std::string>& datum, const std::string& phase) {
+    if (!py::hasattr(given, "items"))
+        raise(PyExc_ValueError, "constituents: give a mapping of names to (amplitude, phase in degrees)");
+    std::string table;
+    std::array<std::string, EBBON_CONSTITUENTS> seen;
+    for (const py::handle item : py::iter(given.attr("items")())) {
+        const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+        if (!py::isinstance<py::str>(pair[0])) raise(PyExc_ValueError, "constituents: a name is not a str");
+        const std::string key = without_nul(pair[0].cast<std::string>(), "constituent name");
+        const auto index = constituent_index(key);
+        if (!index)
+            raise(PyExc_ValueError, fmt::format("constituents: unknown constituent '{}'; give {}", escaped_excerpt(key),
+                                                accepted_constituents()));
+        if (!seen[*index].empty())
+            raise(PyExc_ValueError, fmt::format("constituents: '{}' is given twice (also as '{}')",
+                                                escaped_excerpt(key), escaped_excerpt(seen[*index])));
+        seen[*index] = key;
+        std::pair<double, double> value;
+        try {
+            value = pair[1].cast<std::pair<double, double>>();
+        } catch (const py::cast_error&) {
+            raise(PyExc_ValueError, fmt::format("constituents: {}: give (amplitude, phase in degrees), not {}",
+                                                escaped_excerpt(key), std::string(py::repr(pair[1]))));
+        }
+        table += fmt::format("\"{}\" = [{}, {}]\n", constituents()[*index].symbol, toml_number(value.first),
+                             toml_number(value.second));
+    }
+    std::string text = fmt::format("name = {}\nlatitude = {}\nlongitude = {}\nmean_level = {}\nunits = {}\n",
+                                   toml_basic_string(without_nul(name, "name")), toml_number(latitude),
+                                   toml_number(longitude), toml_number(mean_level),
+                                   toml_basic_string(without_nul(units, "units")));
+    if (zone) text += fmt::format("zone = {}\n", toml_basic_string(without_nul(*zone, "zone name")));
+    if (datum) text += fmt::format("datum = {}\n", toml_basic_string(without_nul(*datum, "datum")));
+    text += fmt::format("phase = {}\n\n[constituents]\n{}", toml_basic_string(without_nul(phase, "phase")), table);
+    const std::string source = "Station.from_constants";
+    try {
+        return {std::make_shared<const Station>(parse_station(text, source)), "constants", text, "", "module", ""};
+    } catch (const StationError& e) {
+        // The reader's "SOURCE:LINE: " names a line of a text the caller
+        // never saw.
+        std::string message = e.what();
+        const std::size_t colon = message.find(": ", source.size() + 1);
+        if (message.starts_with(source + ":") && colon != std::string::npos)
+            message = source + ": " + message.substr(colon + 2);
+        raise(PyExc_ValueError, message);
+    }
+}
+
+// Writes the station file that reproduces the station's module inputs.
+void to_file(const PyStation& s, const std::string& path) {
+    without_nul(path, "path");
+    try {
+        write_file_replacing(path, station_to_toml(*s.station));
+    } catch (const std::runtime_error& e) {
+        raise(PyExc_OSError, e.what());
+    }
+}
+
+// What a station is, for equality and hashing: the file (its absolute path
+// and the units asked for), the record found (id, name and kind, with the
+// units, method and datum asked for), or the constants' text.
+py::tuple identity(const PyStation& s) {
+    const Station& st = *s.station;
+    if (s.source == "lookup")
+        return py::make_tuple(s.source, st.id, st.name, st.is_offset(), s.units, s.method, s.datum);
+    return py::make_tuple(s.source, s.key, s.units);
 }
 
 // A UserWarning (the interpreter lock held) when a forecast left the
@@ -382,41 +502,238 @@ PYBIND11_MODULE(_ebbon, m) {
     m.attr("zone_minutes") = EBBON_ZONE_MINUTES;
     m.attr("module_zone") = offset_text(EBBON_ZONE_MINUTES);
 
-    py::class_<PyStation>(m, "Station", "A tide station: a station file, or a station of the harmonics files.")
-        .def_static("from_file", &from_file, py::arg("path"), py::arg("units") = py::none(),
-                    "The station of a station file (TOML); heights in units ft, m or cm (default: the "
-                    "file's own).  ValueError when the file cannot be used.")
+    py::class_<OffsetPair>(m, "Correction",
+                           "An offset station's correction of its reference's high or low waters: the time "
+                           "added, then height × factor + add.")
+        .def_readonly("minutes", &OffsetPair::minutes, "minutes added to the reference's time")
+        .def_property_readonly(
+            "factor", [](const OffsetPair& p) { return shortest(p.factor); }, "the height factor")
+        .def_property_readonly(
+            "add", [](const OffsetPair& p) { return shortest(p.add); }, "the height added, station units")
+        .def("__eq__",
+             [](const OffsetPair& a, const py::object& b) -> py::object {
+                 if (!py::isinstance<OffsetPair>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(a == b.cast<const OffsetPair&>());
+             })
+        .def("__hash__", [](const OffsetPair& p) { return py::hash(py::make_tuple(p.minutes, p.factor, p.add)); })
+        .def("__repr__", [](const OffsetPair& p) {
+            return fmt::format("Correction(minutes={}, factor={}, add={})", p.minutes,
+                               std::string(py::repr(py::float_(shortest(p.factor)))),
+                               std::string(py::repr(py::float_(shortest(p.add)))));
+        });
+    py::class_<OffsetCorrections>(m, "Corrections", "An offset station's corrections of high and low waters.")
+        .def_readonly("high", &OffsetCorrections::high)
+        .def_readonly("low", &OffsetCorrections::low)
+        .def("__eq__",
+             [](const OffsetCorrections& a, const py::object& b) -> py::object {
+                 if (!py::isinstance<OffsetCorrections>(b))
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(a == b.cast<const OffsetCorrections&>());
+             })
+        .def("__hash__",
+             [](const OffsetCorrections& c) { return py::hash(py::make_tuple(py::cast(c.high), py::cast(c.low))); })
+        .def("__repr__", [](const OffsetCorrections& c) {
+            return fmt::format("Corrections(high={}, low={})", std::string(py::repr(py::cast(c.high))),
+                               std::string(py::repr(py::cast(c.low))));
+        });
+
+    py::class_<PyStation>(m, "Station", R"(A tide station: a station file, a station of the harmonics files or of
+the tide database, or constants given in memory.
+
+Stations are equal, and hash alike, when they come from the same place:
+the same file (and units asked for), the same record (and units, method
+and datum asked for), or the same constants.  A Station pickles as where
+it came from and is found again that way where it is unpickled.
+
+Examples
+--------
+>>> import ebbon
+>>> st = ebbon.Station.lookup("9447130")
+>>> st.name, st.units, st.kind
+('Seattle, Puget Sound, Washington', 'ft', 'reference')
+>>> import pickle
+>>> pickle.loads(pickle.dumps(st)) == st
+True
+)")
+        .def_static(
+            "from_file",
+            [](const py::object& path, const std::optional<std::string>& units) {
+                return from_file(path_text(path), units);
+            },
+            py::arg("path"), py::arg("units") = py::none(), R"(The station of a station file (TOML).
+
+Parameters
+----------
+path : str or os.PathLike
+    The station file.  An offset station's reference is looked up as the
+    command-line host looks it up.
+units : {None, "ft", "m", "cm"}
+    Heights in these units; by default the file's own.
+
+Returns
+-------
+Station
+
+Raises
+------
+ValueError
+    When the file cannot be read or used; the message names the file and
+    the line.
+
+Examples
+--------
+>>> import ebbon
+>>> ebbon.Station.from_file("examples/apra-harbor.toml").name
+'Apra Harbor, Guam'
+)")
         .def_static(
             "lookup",
             [](const std::string& key, const std::optional<std::string>& units, const std::string& method,
                const std::optional<std::string>& datum) { return lookup(key, units, method, datum); },
             py::arg("id_or_name"), py::arg("units") = py::none(), py::arg("method") = "file",
-            py::arg("datum") = py::none(),
-            "A station of the harmonics files by its id (9447130; 9462721/sub for the offset record of an id that "
-            "also names a reference station), its whole name or the one name containing the text (case and "
-            "accents ignored).  Where the key fits a reference station and its offset record, the reference "
-            "station, with a UserWarning.  LookupError when none or several fit.  Heights by method \"file\" "
-            "(the file's node factors and arguments of each year, all its constituents) or \"module\" (the "
-            "module's own, its 60 constituents).  Else a station of the tide database ($EBBON_STATIONS_DB, "
-            "else the installed one) by its id (ticon/aberdeen-abe-gbr-bodc, noaa/9447130) or name.  datum: "
-            "heights above this datum of the station's table (MSL, LAT, ...; default its chart datum); "
-            "LookupError naming those it has when it lacks it.  A UserWarning when the constants' licence "
-            "forbids commercial use.")
+            py::arg("datum") = py::none(), R"(A station of the harmonics files or the tide database.
+
+Parameters
+----------
+id_or_name : str
+    A harmonics file's id (9447130; 9462721/sub for the offset record of
+    an id that also names a reference station), its whole name or the one
+    name containing the text (case and accents ignored); else a station of
+    the tide database ($EBBON_STATIONS_DB, else the installed one) by its id
+    (ticon/aberdeen-abe-gbr-bodc, noaa/9447130) or name.
+units : {None, "ft", "m", "cm"}
+    Heights in these units; by default the station's own.
+method : {"file", "module"}
+    "file": the file's node factors and arguments of each year, all its
+    constituents; "module": the module's own, its 60 constituents.
+datum : str, optional
+    Heights above this datum of the station's table (MSL, LAT, ...);
+    by default its chart datum.
+
+Returns
+-------
+Station
+
+Raises
+------
+LookupError
+    When no station fits, several do (the message lists them), it is a
+    current station, or it lacks the datum (the message lists those it has).
+ValueError
+    For units or a method not listed above.
+
+Warns
+-----
+UserWarning
+    When the key also fits the offset record of the reference station
+    found, and when the constants' licence forbids commercial use.
+
+Examples
+--------
+>>> import ebbon
+>>> ebbon.Station.lookup("9447130").zone
+'America/Los_Angeles'
+)")
+        .def_static(
+            "from_constants",
+            [](const std::string& name, double latitude, double longitude, const py::object& constituents,
+               double mean_level, const std::string& units, const py::object& zone,
+               const std::optional<std::string>& datum, const std::string& phase) {
+                std::optional<std::string> zone_name;
+                if (!zone.is_none())
+                    zone_name = py::module_::import("ebbon._inputs").attr("zone_name")(zone).cast<std::string>();
+                return from_constants(name, latitude, longitude, constituents, mean_level, units, zone_name, datum,
+                                      phase);
+            },
+            py::arg("name"), py::arg("latitude"), py::arg("longitude"), py::arg("constituents"),
+            py::arg("mean_level") = 0.0, py::arg("units") = "m", py::arg("zone") = py::none(),
+            py::arg("datum") = py::none(), py::arg("phase") = "greenwich",
+            R"(A station of harmonic constants given in memory, as a station file would
+give them: the same checks, and the same rounding to the module's floats.
+
+Parameters
+----------
+name : str
+latitude, longitude : float
+    Decimal degrees, north and east positive.
+constituents : mapping of str to (float, float)
+    Each constituent's amplitude (station units) and phase (degrees),
+    named by the module's symbol (M2, sigma1, any letter case; Greek forms
+    and LDA2 too) or the harmonics files' name (SIG1, THE1, OQ2-HORN,
+    KJ2-IHO).  Those not given have amplitude 0.
+mean_level : float
+    The height of the mean level above the datum, station units.
+units : str
+    The station's units (ft, m or cm to convert them later).
+zone : str or tzinfo, optional
+    The station's time zone, as ``zone=`` of the predictions takes it.
+datum : str, optional
+    What the heights are above.
+phase : {"greenwich", "local"}
+    "greenwich": epochs referred to Greenwich and UTC; "local": the
+    module's local phase lags (the station meridian, zone time UTC+9).
+
+Returns
+-------
+Station
+
+Raises
+------
+ValueError
+    For an unknown constituent (the message lists the accepted names), one
+    given twice, a negative amplitude, a position off the globe, an unknown
+    zone, or values that are not finite.
+
+Examples
+--------
+>>> import ebbon
+>>> st = ebbon.Station.from_constants("Somewhere", 35.5, 139.75, {"M2": (0.52, 152.0), "K1": (0.25, 181.0)},
+...                                   mean_level=1.1, zone="Asia/Tokyo")
+>>> st.mean_level, st.amplitudes[30]
+(1.1, 0.52)
+)")
+        .def(
+            "to_file", [](const PyStation& s, const py::object& path) { to_file(s, path_text(path)); }, py::arg("path"),
+            R"(Writes the station file (TOML) that reproduces the station's module inputs:
+its position fields, mean level and local phase lags (or its reference and
+corrections), each float at its shortest exact decimal form, so that
+``Station.from_file(path)`` gives the same floats.  A station of the
+harmonics files is written with the module's inputs, which are its heights
+by ``method="module"``.
+
+Parameters
+----------
+path : str or os.PathLike
+    The file, replaced whole or left as it was.
+
+Raises
+------
+OSError
+    When the file cannot be written.
+)")
         .def_property_readonly(
             "heights_method", [](const PyStation& s) { return heights_method(*s.station); },
             "how heights are formed: \"harmonics-file\", \"harmonic\" (the module's method), \"offset\" "
             "or \"interpolated\", as the command line's JSON names it")
-        .def_property_readonly("name", [](const PyStation& s) { return text(s.station->name); })
-        .def_property_readonly("id", [](const PyStation& s) { return text_or_none(s.station->id); })
+        .def_property_readonly(
+            "name", [](const PyStation& s) { return text(s.station->name); }, "the station's name")
+        .def_property_readonly(
+            "id", [](const PyStation& s) { return text_or_none(s.station->id); },
+            "the harmonics file's or the database's id; None for a station file or constants")
         .def_property_readonly(
             "latitude", [](const PyStation& s) { return s.station->latitude(); },
             "degrees, north positive, as the module forms it")
         .def_property_readonly(
             "longitude", [](const PyStation& s) { return s.station->longitude(); },
             "degrees, east positive, as the module forms it")
-        .def_property_readonly("zone", [](const PyStation& s) { return text_or_none(s.station->zone); })
-        .def_property_readonly("units", [](const PyStation& s) { return text(s.station->units); })
-        .def_property_readonly("datum", [](const PyStation& s) { return text_or_none(s.station->datum); })
+        .def_property_readonly(
+            "zone", [](const PyStation& s) { return text_or_none(s.station->zone); },
+            "the station's time zone (IANA name or +HH:MM), or None")
+        .def_property_readonly(
+            "units", [](const PyStation& s) { return text(s.station->units); }, "the heights' units")
+        .def_property_readonly(
+            "datum", [](const PyStation& s) { return text_or_none(s.station->datum); },
+            "what the heights are above, or None")
         .def_property_readonly(
             "source", [](const PyStation& s) { return text_or_none(s.station->source); },
             "the source of the constants (NOAA, TICON-4, CHS, Kartverket), or None for a station file")
@@ -426,42 +743,73 @@ PYBIND11_MODULE(_ebbon, m) {
         .def_property_readonly(
             "commercial_use", [](const PyStation& s) { return !s.station->non_commercial; },
             "False where the licence of the constants forbids commercial use")
-        .def_property_readonly("kind",
-                               [](const PyStation& s) { return s.station->is_offset() ? "offset" : "reference"; })
+        .def_property_readonly(
+            "kind", [](const PyStation& s) { return s.station->is_offset() ? "offset" : "reference"; },
+            "\"reference\" or \"offset\"")
         .def_property_readonly(
             "reference",
             [](const PyStation& s) {
                 return s.station->is_offset() ? std::optional<std::string>(s.station->reference_key) : std::nullopt;
             },
-            "an offset station's reference station, as its source names it")
-        .def_property_readonly("mean_level",
-                               [](const PyStation& s) {
-                                   return s.station->is_offset() ? std::nullopt
-                                                                 : std::optional<float>(s.station->mean_level);
-                               })
+            "an offset station's reference station, as its source names it; None for a reference station")
+        .def_property_readonly(
+            "corrections",
+            [](const PyStation& s) {
+                return s.station->is_offset() ? std::optional<OffsetCorrections>(s.station->offsets) : std::nullopt;
+            },
+            "an offset station's corrections of its reference's high and low waters (Corrections); None for a "
+            "reference station")
+        .def_property_readonly(
+            "mean_level",
+            [](const PyStation& s) {
+                return s.station->is_offset() ? std::nullopt : std::optional<double>(shortest(s.station->mean_level));
+            },
+            "the module's mean level (the float32 at its shortest decimal form), station units; None for an "
+            "offset station")
         .def_property_readonly(
             "amplitudes",
-            [](const PyStation& s) { return float_array(s.station->amplitude.data(), s.station->amplitude.size()); },
-            "the module's 60 amplitudes, in its constituent order")
+            [](const PyStation& s) {
+                return s.station->is_offset()
+                           ? py::object(py::none())
+                           : py::object(float_array(s.station->amplitude.data(), s.station->amplitude.size()));
+            },
+            "the module's 60 amplitudes (float32), in its constituent order; None for an offset station")
         .def_property_readonly(
             "phase_lags",
-            [](const PyStation& s) { return float_array(s.station->phase_lag.data(), s.station->phase_lag.size()); },
-            "the module's 60 local phase lags, degrees")
+            [](const PyStation& s) {
+                return s.station->is_offset()
+                           ? py::object(py::none())
+                           : py::object(float_array(s.station->phase_lag.data(), s.station->phase_lag.size()));
+            },
+            "the module's 60 local phase lags (float32), degrees; None for an offset station")
         .def("__repr__", &station_repr)
-        .def(py::pickle([](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units, s.method, s.datum); },
-                        [](const py::tuple& t) {
-                            if (t.size() != 5) raise(PyExc_ValueError, "not a pickled Station");
-                            const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
-                            const auto units = t[2].cast<std::string>();
-                            const std::optional<std::string> u = units.empty() ? std::nullopt
-                                                                               : std::optional<std::string>(units);
-                            return source == "file" ? from_file(key, u)
-                                                    : lookup(key, u, t[3].cast<std::string>(),
-                                                             t[4].cast<std::string>().empty()
-                                                                 ? std::nullopt
-                                                                 : std::optional(t[4].cast<std::string>()),
-                                                             false);
-                        }));
+        .def("__eq__",
+             [](const PyStation& a, const py::object& b) -> py::object {
+                 if (!py::isinstance<PyStation>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(identity(a).equal(identity(b.cast<const PyStation&>())));
+             })
+        .def("__hash__", [](const PyStation& s) { return py::hash(identity(s)); })
+        .def(py::pickle(
+            [](const PyStation& s) { return py::make_tuple(s.source, s.key, s.units, s.method, s.datum); },
+            [](const py::tuple& t) {
+                if (t.size() != 5) raise(PyExc_ValueError, "not a pickled Station");
+                const auto source = t[0].cast<std::string>(), key = t[1].cast<std::string>();
+                const auto units = t[2].cast<std::string>();
+                const std::optional<std::string> u = units.empty() ? std::nullopt : std::optional<std::string>(units);
+                if (source == "constants")
+                    return PyStation{std::make_shared<const Station>(parse_station(key, "Station.from_constants")),
+                                     source,
+                                     key,
+                                     "",
+                                     "module",
+                                     ""};
+                return source == "file"
+                           ? from_file(key, u)
+                           : lookup(key, u, t[3].cast<std::string>(),
+                                    t[4].cast<std::string>().empty() ? std::nullopt
+                                                                     : std::optional(t[4].cast<std::string>()),
+                                    false);
+            }));
 
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
           py::arg("step"));

@@ -96,9 +96,3 @@ def test_a_station_that_is_not_one(call, not_a_station):
     with pytest.raises(TypeError, match=f"got {type(not_a_station).__name__}"):
         ebbon.day(not_a_station, date(2024, 5, 1))
 
-
-def test_wrong_types(seattle):
-    with pytest.raises(TypeError):
-        ebbon.predict(seattle, "2024-05-01", DAY[1])
-    with pytest.raises(TypeError):
-        ebbon.day(seattle, DAY[0])  # a datetime, not a date

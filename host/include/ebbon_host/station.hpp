@@ -120,6 +120,10 @@ const char* builtin_station_name();
 // constituents; parsing it gives the same module inputs again.
 std::string station_to_toml(const Station& station);
 
+// A TOML basic string of the text: quotes, backslashes and control
+// characters escaped.
+std::string toml_basic_string(const std::string& text);
+
 // The factor that turns a height in unit `from` into one in unit `to`, for
 // ft (feet), m (meters) and cm; throws StationError for other units.
 double unit_factor(std::string_view from, std::string_view to);

@@ -19,8 +19,9 @@ std::string toml_float(float value) {
     return fmt::format("{}", value);
 }
 
-// A TOML basic string: quotes, backslashes and control characters escaped.
-std::string toml_string(const std::string& text) {
+}  // namespace
+
+std::string toml_basic_string(const std::string& text) {
     std::string out = "\"";
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
@@ -39,8 +40,6 @@ std::string toml_string(const std::string& text) {
     }
     return out + "\"";
 }
-
-}  // namespace
 
 std::string station_to_toml(const Station& st) {
     std::string out;
@@ -61,20 +60,20 @@ std::string station_to_toml(const Station& st) {
             "# The station as the module sees it: degree and minute fields, and each\n"
             "# constituent's amplitude and local phase lag (degrees, referred to the\n"
             "# station meridian and zone time UTC+9), in the module's order.\n";
-    out += fmt::format("name = {}\n", toml_string(st.name));
+    out += fmt::format("name = {}\n", toml_basic_string(st.name));
     out += fmt::format("latitude = [{}, {}]     # {} degrees, north positive\n", toml_float(st.lat_deg),
                        toml_float(st.lat_min), static_cast<float>(st.latitude()));
     out += fmt::format("longitude = [{}, {}]    # {} degrees, east positive\n", toml_float(st.lon_deg),
                        toml_float(st.lon_min), static_cast<float>(st.longitude()));
     if (!st.is_offset()) out += fmt::format("mean_level = {}\n", toml_float(st.mean_level));
-    out += fmt::format("units = {}\n", toml_string(st.units));
-    if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_string(st.datum));
-    if (!st.zone.empty()) out += fmt::format("zone = {}\n", toml_string(st.zone));
+    out += fmt::format("units = {}\n", toml_basic_string(st.units));
+    if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_basic_string(st.datum));
+    if (!st.zone.empty()) out += fmt::format("zone = {}\n", toml_basic_string(st.zone));
     if (st.is_offset()) {
         out += fmt::format(
             "reference = {}     # {}\n\n[offsets]                 # [minutes to add, height "
             "factor, height to add in {}]\n",
-            toml_string(st.reference_key), st.reference->name, st.units);
+            toml_basic_string(st.reference_key), st.reference->name, st.units);
         for (const auto& [key, pair] : {std::pair{"high", st.offsets.high}, std::pair{"low", st.offsets.low}})
             out += fmt::format("{:<5}= [{}, {}, {}]\n", key, pair.minutes, toml_float(pair.factor),
                                toml_float(pair.add));
