@@ -21,6 +21,8 @@ given, after the workers have started and read the harmonics files, and
 prints station-years per second and the speed-up over the first.
 """
 
+from __future__ import annotations
+
 import argparse
 import contextlib
 import errno
@@ -32,19 +34,21 @@ import time
 import uuid
 import warnings
 from datetime import datetime, timezone
-
-import numpy as np
+from typing import TYPE_CHECKING, Any, Optional
 
 import ebbon
 
+if TYPE_CHECKING:
+    from dask.distributed import Client, LocalCluster
 
-def output_path(output, station):
+
+def output_path(output: str, station: ebbon.Station) -> str:
     """OUTPUT/<station id>.nc, the id's characters other than letters, digits,
     '_', '.' and '-' replaced by '_'."""
-    return os.path.join(output, re.sub(r"[^A-Za-z0-9_.-]", "_", station.id) + ".nc")
+    return os.path.join(output, re.sub(r"[^A-Za-z0-9_.-]", "_", station.id or station.name) + ".nc")
 
 
-def out_of_space(error, folder, needed):
+def out_of_space(error: BaseException, folder: str, needed: int) -> bool:
     """Whether a failed write ran out of space: its errno says so (netCDF and
     HDF5 often report another error), or the folder's file system has fewer
     than needed bytes left for this user."""
@@ -57,7 +61,7 @@ def out_of_space(error, folder, needed):
     return st.f_bavail * st.f_frsize < needed
 
 
-def pause_for_tests(station, part, lock):
+def pause_for_tests(station: ebbon.Station, part: str, lock: Any) -> None:
     """With EBBON_BATCH_PAUSE naming a folder, for the tests: the first
     attempt at each station, its file open and half written and holding the
     write's lock, writes its process id to FOLDER/<part file name>.pid and
@@ -83,7 +87,7 @@ def pause_for_tests(station, part, lock):
             time.sleep(0.05)
 
 
-def station_year(station, year, output, run):
+def station_year(station: ebbon.Station, year: int, output: str, run: str) -> str:
     """Predicts one station-year and writes it; returns the file's path.
 
     The file is written under a name of its own in OUTPUT,
@@ -93,24 +97,21 @@ def station_year(station, year, output, run):
     netCDF and HDF5 are serialised by xarray's process-local lock only: no
     lock is shared between workers, so a worker that dies holds nothing the
     retry waits for."""
-    import xarray as xr
     from xarray.backends import NetCDF4DataStore
     from xarray.backends.netCDF4_ import NETCDF4_PYTHON_LOCK
 
     start = datetime(year, 1, 1, tzinfo=timezone.utc)
     end = datetime(year + 1, 1, 1, tzinfo=timezone.utc)
-    times, heights = ebbon.predict(station, start, end)
-    attrs = {"station": station.name, "station_id": station.id, "latitude": station.latitude,
-             "longitude": station.longitude, "zone": station.zone or "", "source": f"ebbon {ebbon.__version__}"}
-    height_attrs = {"units": station.units, "long_name": "predicted tide height",
-                    "datum": station.datum or "station datum"}
+    # The station's heights along time alone: a file for each station.
+    ds = ebbon.predict_dataset([station], start, end).isel(station=0, drop=True)
+    ds.attrs = {"station": station.name, "station_id": station.id or "", "latitude": station.latitude,
+                "longitude": station.longitude, "zone": station.zone or "", "source": ds.attrs["source"]}
+    ds["height"].attrs["datum"] = station.datum or "station datum"
     # The times as they are stored (CF: minutes since 1970 UTC, int32);
     # xarray's open_dataset reads them back as datetime64.
-    minutes = times.astype(np.int64).astype(np.int32)
-    time_attrs = {"units": "minutes since 1970-01-01 00:00:00", "calendar": "proleptic_gregorian"}
-    ds = xr.Dataset({"height": ("time", heights, height_attrs)},
-                    coords={"time": ("time", minutes, time_attrs)}, attrs=attrs)
-    encoding = {"height": {"zlib": True, "complevel": 1}, "time": {"zlib": True, "complevel": 1}}
+    encoding = {"height": {"zlib": True, "complevel": 1},
+                "time": {"zlib": True, "complevel": 1, "dtype": "int32", "units": "minutes since 1970-01-01 00:00:00",
+                         "calendar": "proleptic_gregorian"}}
     path = output_path(output, station)
     part = f"{path}.{run}.{uuid.uuid4().hex}.part"
     try:
@@ -123,7 +124,7 @@ def station_year(station, year, output, run):
         os.replace(part, path)
     except Exception as e:
         # Space is judged before the part file is removed, which frees it.
-        full = out_of_space(e, output, heights.nbytes + minutes.nbytes + (1 << 20))
+        full = out_of_space(e, output, ds.nbytes + (1 << 20))
         with contextlib.suppress(FileNotFoundError):
             os.remove(part)
         if full:
@@ -132,7 +133,7 @@ def station_year(station, year, output, run):
     return path
 
 
-def chosen_stations(n):
+def chosen_stations(n: int) -> list[ebbon.Station]:
     """n reference stations spread evenly through the harmonics files."""
     refs = [s for s in ebbon.stations() if s.kind == "reference"]
     if n > len(refs):
@@ -144,7 +145,7 @@ def chosen_stations(n):
         return [ebbon.Station.lookup(refs[i * len(refs) // n].id) for i in range(n)]
 
 
-def run_batch(client, stations, year, output):
+def run_batch(client: Client, stations: list[ebbon.Station], year: int, output: str) -> list[str]:
     """Every station-year as a task; waits with Dask's progress bar.  The
     part files of this run that are left when it ends (those of a worker that
     died while writing, or of a run that failed) are removed."""
@@ -154,7 +155,8 @@ def run_batch(client, stations, year, output):
     futures = client.map(station_year, stations, year=year, output=output, run=run, pure=False)
     try:
         progress(futures)
-        return client.gather(futures)
+        paths: list[str] = client.gather(futures)
+        return paths
     except BaseException:
         client.cancel(futures)
         raise
@@ -164,7 +166,7 @@ def run_batch(client, stations, year, output):
                 os.remove(part)
 
 
-def warm(year):
+def warm(year: int) -> int:
     """Reads the harmonics files and imports xarray in a worker, before it is
     timed."""
     import xarray  # noqa: F401
@@ -173,7 +175,7 @@ def warm(year):
     return year
 
 
-def local_cluster(workers, host="127.0.0.1", dashboard=None):
+def local_cluster(workers: int, host: str = "127.0.0.1", dashboard: Optional[str] = None) -> LocalCluster:
     """A LocalCluster of workers processes listening on host only: the
     scheduler, the workers and the HTTP servers distributed starts for each
     even without a dashboard (which would otherwise listen on every
@@ -188,14 +190,14 @@ def local_cluster(workers, host="127.0.0.1", dashboard=None):
                         scheduler_kwargs=None if dashboard else {"dashboard_address": http})
 
 
-def failure(error):
+def failure(error: OSError) -> str:
     """The message for a batch that failed on the file system."""
     if error.errno == errno.ENOSPC:
         return error.strerror if error.filename is None else f"{error.filename}: no space left on device"
     return str(error)
 
 
-def main():
+def main() -> None:
     from dask.distributed import Client
 
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])

@@ -2,16 +2,20 @@
 from the same host library and prediction module as the command-line
 program ``ebbon``, bit for bit.
 
-    >>> import ebbon
-    >>> from datetime import datetime, timezone
-    >>> st = ebbon.Station.lookup("9447130")
-    >>> times, heights = ebbon.predict(st, datetime(2024, 3, 10, tzinfo=timezone.utc),
-    ...                                datetime(2024, 3, 11, tzinfo=timezone.utc))
+>>> import ebbon
+>>> st = ebbon.Station.lookup("9447130")
+>>> times, heights = ebbon.predict(st, "2024-03-10T00:00Z", "2024-03-11T00:00Z")
+>>> len(heights), heights.dtype
+(1440, dtype('float32'))
 
-Instants are time-zone-aware ``datetime`` objects; a ``date`` stands for
-local midnight of that date in the display zone.  The display zone
-(``zone=``) is an IANA name (America/New_York), ``UTC`` or ``+HH:MM``;
-by default the station's own, else the module's UTC+9.  Bad input raises
+Instants are aware ``datetime`` objects (``pandas.Timestamp`` too),
+``numpy.datetime64`` values (UTC, as ``predict`` returns them) or ISO 8601
+texts with an offset; a ``date`` or ``YYYY-MM-DD`` stands for local
+midnight of that date in the display zone.  The display zone (``zone=``)
+is an IANA name (America/New_York), ``UTC``, ``+HH:MM`` or a ``tzinfo``
+that names one (``ZoneInfo``, pandas' and dateutil's zones, a fixed-offset
+``timezone``); by default the station's own, else the module's UTC+9.
+Steps are whole minutes, an ``int`` or a ``timedelta``.  Bad input raises
 ValueError, a station that cannot be found LookupError, with the host
 library's message.
 """
@@ -72,7 +76,7 @@ class Event(NamedTuple):
 class ModuleDay(NamedTuple):
     """One day of the module, zone time UTC+9, as its export writes it."""
     date: date
-    heights: np.ndarray       # 1440 float32, element 60 * hour + minute (UTC+9)
+    heights: npt.NDArray[np.float32]  # 1440 float32, element 60 * hour + minute (UTC+9)
     sunrise: np.float32       # minutes after 00:00 UTC+9, whole seconds as a fraction; -1440 for none
     sunset: np.float32
 

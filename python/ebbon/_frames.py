@@ -9,6 +9,7 @@ from collections.abc import Iterable
 from typing import TYPE_CHECKING, Optional
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _ebbon, _inputs
 from ._ebbon import Station
@@ -103,7 +104,7 @@ def predict_dataset(stations: Iterable[Station], start: Instant, end: Instant, s
     return xr.Dataset({"height": (("time", "station"), height, height_attrs)}, coords=coords, attrs=attrs)
 
 
-def _frame(seconds: np.ndarray, zone: str, columns: dict[str, object]) -> pd.DataFrame:
+def _frame(seconds: npt.NDArray[np.int64], zone: str, columns: dict[str, object]) -> pd.DataFrame:
     import pandas as pd
 
     index = pd.DatetimeIndex(seconds.astype("datetime64[s]").astype("datetime64[ns]"), name="time")

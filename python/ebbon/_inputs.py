@@ -219,15 +219,15 @@ def step_minutes(value: object, what: str = "step") -> int:
     >>> step_minutes(timedelta(hours=1)), step_minutes(6)
     (60, 6)
     """
-    if isinstance(value, (timedelta, np.timedelta64)):
-        td = value if isinstance(value, timedelta) else None
-        if td is None:
-            us = value.astype("timedelta64[us]")
-            if us != value or np.isnat(value):
-                raise ValueError(f"{what}: {value} is not a whole number of minutes")
-            td = timedelta(microseconds=int(us.astype(np.int64)))
-        minutes, rest = divmod(td, timedelta(minutes=1))
-        if rest or getattr(value, "nanoseconds", 0):
+    if isinstance(value, np.timedelta64):
+        us = value.astype("timedelta64[us]")
+        if np.isnat(value) or us != value:
+            raise ValueError(f"{what}: {value} is not a whole number of minutes")
+        value = timedelta(microseconds=int(us.astype(np.int64)))
+    if isinstance(value, timedelta):
+        minutes, rest = divmod(value, timedelta(minutes=1))
+        nanoseconds: int = getattr(value, "nanoseconds", 0)  # pandas.Timedelta
+        if rest or nanoseconds:
             raise ValueError(f"{what}: {value} is not a whole number of minutes")
     elif isinstance(value, bool):
         raise ValueError(f"{what}: give whole minutes as an int or a timedelta; got bool {value}")
