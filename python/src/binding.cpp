@@ -307,14 +307,15 @@ void to_file(const PyStation& s, const std::string& path) {
     }
 }
 
-// What a station is, for equality and hashing: the file (its absolute path
-// and the units asked for), the record found (id, name and kind, with the
-// units, method and datum asked for), or the constants' text.
+// What a station is, for equality and hashing: the file (its absolute path)
+// or the record found (id, name and kind, and the method), in the units and
+// above the datum it has (its own, or those asked for); or the constants'
+// text.
 py::tuple identity(const PyStation& s) {
     const Station& st = *s.station;
     if (s.source == "lookup")
-        return py::make_tuple(s.source, st.id, st.name, st.is_offset(), s.units, s.method, s.datum);
-    return py::make_tuple(s.source, s.key, s.units);
+        return py::make_tuple(s.source, st.id, st.name, st.is_offset(), st.units, s.method, st.datum);
+    return py::make_tuple(s.source, s.key, st.units);
 }
 
 // A UserWarning (the interpreter lock held) when a forecast left the
@@ -541,9 +542,9 @@ PYBIND11_MODULE(_ebbon, m) {
 the tide database, or constants given in memory.
 
 Stations are equal, and hash alike, when they come from the same place:
-the same file (and units asked for), the same record (and units, method
-and datum asked for), or the same constants.  A Station pickles as where
-it came from and is found again that way where it is unpickled.
+the same file or the same record (and method), in the same units and above
+the same datum, or the same constants.  A Station pickles as where it came
+from and is found again that way where it is unpickled.
 
 Examples
 --------

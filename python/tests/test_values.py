@@ -85,6 +85,7 @@ def test_equality_is_where_a_station_came_from(made):
     apra = str(TOP / "examples" / "apra-harbor.toml")
     same = [
         (ebbon.Station.lookup("9447130"), ebbon.Station.lookup("Seattle, Puget Sound")),
+        (ebbon.Station.lookup("9447130"), ebbon.Station.lookup("9447130", units="ft")),  # its own
         (ebbon.Station.from_file(apra), ebbon.Station.from_file(apra)),
         (made, ebbon.Station.from_constants(**CONSTANTS)),
     ]
@@ -92,6 +93,7 @@ def test_equality_is_where_a_station_came_from(made):
         (ebbon.Station.lookup("9447130"), ebbon.Station.lookup("9447130", units="m")),
         (ebbon.Station.lookup("9447130"), ebbon.Station.lookup("9447130", method="module")),
         (ebbon.Station.from_file(apra), ebbon.Station.from_file(apra, units="ft")),
+        (ebbon.Station.from_file(apra), ebbon.Station.from_file(TOP / "examples" / "tanapag-harbor.toml")),
         (made, ebbon.Station.from_constants(**(CONSTANTS | dict(mean_level=0.926)))),
     ]
     for a, b in same:
