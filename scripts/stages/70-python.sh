@@ -6,7 +6,7 @@
 # Linux stage built); then its tests, against the command-line host of the
 # same tree (the docstrings' examples among them), and the Dask example on 4
 # stations and 2 workers; mypy --strict over the installed package and the
-# Python examples; the API page (Sphinx, warnings as errors) into
+# Python examples, and a run of the month's example; the API page (Sphinx, warnings as errors) into
 # $EBBON_BUILD_ROOT/python/api.
 set -euo pipefail
 # shellcheck source=scripts/lib/env.sh
@@ -28,6 +28,7 @@ EBBON_CLI=$linux_tree/cli/ebbon "$b/venv/bin/python" -m pytest python/tests
   --config-file "$OLDPWD/python/pyproject.toml" --strict -p ebbon)
 MYPY_CACHE_DIR="$b/mypy-cache" mypy --python-executable "$b/venv/bin/python" --config-file python/pyproject.toml \
   --strict examples/tides_month.py examples/dask_batch.py
+"$b/venv/bin/python" examples/tides_month.py --output "$b/tides-month.nc" >/dev/null
 rm -rf "$b/api"
 "$b/venv/bin/python" -m sphinx -W --keep-going -q -b html -d "$b/api-doctrees" docs/python "$b/api"
 echo "the API page: $b/api/index.html"
