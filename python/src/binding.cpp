@@ -314,8 +314,9 @@ void to_file(const PyStation& s, const std::string& path) {
 py::tuple identity(const PyStation& s) {
     const Station& st = *s.station;
     if (s.source == "lookup")
-        return py::make_tuple(s.source, st.id, st.name, st.is_offset(), st.units, s.method, st.datum);
-    return py::make_tuple(s.source, s.key, st.units);
+        return py::make_tuple(s.source, text(st.id), text(st.name), st.is_offset(), text(st.units), s.method,
+                              text(st.datum));
+    return py::make_tuple(s.source, text(s.key), text(st.units));
 }
 
 // A UserWarning (the interpreter lock held) when a forecast left the
