@@ -17,10 +17,11 @@ namespace ebbon_host {
 // One event of the calendar.  Other kinds of event (the moon's, level
 // crossings) are added by making more of these.
 struct IcsEvent {
-    std::int64_t at;          // UTC seconds since 1970; written to the minute (DTSTART ...Z)
-    std::string kind;         // part of the UID: "high", "low", "sunrise", "sunset", ...
-    std::string summary;      // the line a calendar shows: "High 9.4 ft"
-    std::string description;  // more words; may be empty
+    std::int64_t at;                // UTC seconds since 1970; written to the minute (DTSTART ...Z)
+    std::string kind;               // part of the UID: "high", "low", "sunrise", "sunset", ...
+    std::string summary;            // the line a calendar shows: "High 9.4 ft"
+    std::string description;        // more words; may be empty
+    std::string category = "Tide";  // CATEGORIES: "Tide", "Sun", ...
 };
 
 // What the calendar as a whole says.

@@ -104,6 +104,7 @@ std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun
                                          table_height(*e.height, st.units), st.units, datum, local, day.zone, st.name);
         } else {
             ev.summary = capitalised(e.name);
+            ev.category = "Sun";
             ev.description = fmt::format("{} at {} local time ({}), {}", capitalised(e.name), e.time, day.zone,
                                          st.name);
         }
@@ -133,7 +134,7 @@ std::string ics_text(const IcsCalendar& c, const std::vector<IcsEvent>& events) 
         if (c.position) line(out, "GEO", fmt::format("{:.6f};{:.6f}", c.position->first, c.position->second));
         // A tide does not make its hour busy.
         line(out, "TRANSP", "TRANSPARENT");
-        line(out, "CATEGORIES", "Tide");
+        line(out, "CATEGORIES", ics_escaped(e.category));
         line(out, "END", "VEVENT");
     }
     line(out, "END", "VCALENDAR");

@@ -216,9 +216,14 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
                                          ? "; heights interpolated between high and low waters"
                                          : "";
     const std::string shading = shading_words(days);
+    // Where the sun neither sets nor rises on some day, what the shading
+    // is stays in before the longer words of the zone.
+    const bool polar = shading != "night shaded from sunset to sunrise";
     const std::string subtitles[] = {
         fmt::format("Predicted tide, local time {}{}; {}", zone_names(days), interpolated, shading),
-        fmt::format("Local time {}{}; {}", days.front().zone, interpolated.empty() ? "" : "; interpolated", shading),
+        polar ? fmt::format("Local time {}{}; {}", days.front().zone, interpolated.empty() ? "" : "; interpolated",
+                            shading)
+              : std::string(),
         fmt::format("Predicted tide, local time {}{}", zone_names(days), interpolated),
         fmt::format("Local time {}{}", days.front().zone, interpolated.empty() ? "" : "; interpolated"),
     };
@@ -238,7 +243,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
     text += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,
                         escaped(title));
     for (const std::string& subtitle : subtitles)
-        if (label(left, 46, subtitle, 12, "start", picture, " fill=\"#555555\"")) break;
+        if (!subtitle.empty() && label(left, 46, subtitle, 12, "start", picture, " fill=\"#555555\"")) break;
 
     s += "<g fill=\"#dfe5f2\">\n";
     for (const auto& [from, to] : nights(days, line))
