@@ -81,9 +81,9 @@ TEST_F(Formats, CalendarsSayEachDaysTidesAndSunInTheStationsClock) {
          {"--station", "8443970", "--month", "2025-03"},
          {"Boston, Boston Harbor, Massachusetts (8443970)\n",
           "March 2025  times America/New_York (EST, EDT)  heights in ft above Mean Lower Low Water\n",
-          "\nSun  9  00:42 EST L  1.48  08:07 EDT H  9.68  14:39 EDT L  0.59  20:59 EDT H  8.45  07:06 EDT  18:44 EDT  "
+          "\nSun  9  00:42 EST L  1.48  08:07 EDT H  9.68  14:39 EDT L  0.59  20:59 EDT H  8.45  07:05 EDT  18:44 EDT  "
           "EST to EDT at 03:00\n",
-          "\nMon 10  02:48     L  1.37  09:13     H  9.76  15:40     L  0.46  21:58     H  8.73  07:04      18:46\n",
+          "\nMon 10  02:48     L  1.37  09:13     H  9.76  15:40     L  0.46  21:58     H  8.73  07:03      18:45\n",
           "\nsource NOAA, licence public domain\n"},
          {"<td class=\"date\">Sun 9</td><td class=\"low\">00:42 EST L 1.48</td>", "EST to EDT at 03:00"},
          31},

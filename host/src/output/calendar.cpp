@@ -65,9 +65,8 @@ CalendarRow calendar_row(const Station& st, const Day& day) {
     for (const TideEvent& e : day.extremes)
         row.tides.push_back({row_clock(day, e.minute), table_height(e.height, st.units), e.kind});
     for (const SunEvent& e : day.sun) {
-        // To the nearest minute, within the day.
-        const std::int64_t into = std::min<std::int64_t>(day.seconds_into(e) + 30, day.span.minutes * 60 - 1);
-        CalendarTime t{row_clock(day, int(into / 60)), "", TideKind::high};
+        // The minute that holds it, as the plot labels it.
+        CalendarTime t{row_clock(day, int(day.seconds_into(e) / 60)), "", TideKind::high};
         (e.kind == SunKind::sunrise ? row.sunrise : row.sunset).push_back(t);
     }
     if (day.sun.empty())
