@@ -58,6 +58,16 @@ Calendar calendar_of(const Station& station, const std::vector<Day>& some_days);
 // The name of a month: "March 2025".
 std::string month_name(int year, int month);
 
+// The columns a month needs: tide cells in its busiest day, and whether
+// any day has a moon's phase or a clock change.
+struct CalendarColumns {
+    std::size_t slots = 0;
+    bool moon = false, notes = false;
+};
+CalendarColumns calendar_columns(const CalendarMonth& month);
+// A sunrise or sunset cell: its times, else the note (or "-").
+std::string calendar_sun_text(const std::vector<CalendarTime>& times, const std::string& note);
+
 void write_calendar_text(Buffer& out, const Calendar& calendar);
 std::string calendar_html(const Calendar& calendar, Paper paper);
 // A page a month, A4 unless Letter is asked for.

@@ -56,6 +56,23 @@ std::string padded(const std::string& s, std::size_t width) {
 
 }  // namespace
 
+CalendarColumns calendar_columns(const CalendarMonth& m) {
+    CalendarColumns c;
+    for (const CalendarRow& r : m.rows) {
+        c.slots = std::max(c.slots, r.tides.size());
+        c.moon = c.moon || r.moon_phase.has_value();
+        c.notes = c.notes || !r.clock_change.empty();
+    }
+    return c;
+}
+
+std::string calendar_sun_text(const std::vector<CalendarTime>& times, const std::string& note) {
+    if (times.empty()) return note.empty() ? "-" : note;
+    std::string s;
+    for (const CalendarTime& t : times) s += (s.empty() ? "" : ", ") + t.clock;
+    return s;
+}
+
 std::string month_name(int year, int month) { return fmt::format("{} {}", months[month - 1], year); }
 
 CalendarRow calendar_row(const Station& st, const Day& day) {
@@ -101,29 +118,6 @@ Calendar calendar_of(const Station& st, const std::vector<Day>& days) {
 
 namespace {
 
-// A month's columns as text cells, shared by the text and HTML forms.
-struct MonthCells {
-    std::size_t slots = 0;  // tide cells in the widest day
-    bool moon = false, notes = false;
-};
-
-MonthCells cells_of(const CalendarMonth& m) {
-    MonthCells c;
-    for (const CalendarRow& r : m.rows) {
-        c.slots = std::max(c.slots, r.tides.size());
-        c.moon = c.moon || r.moon_phase.has_value();
-        c.notes = c.notes || !r.clock_change.empty();
-    }
-    return c;
-}
-
-std::string sun_cell(const std::vector<CalendarTime>& times, const std::string& note) {
-    if (times.empty()) return note.empty() ? "-" : note;
-    std::string s;
-    for (const CalendarTime& t : times) s += (s.empty() ? "" : ", ") + t.clock;
-    return s;
-}
-
 const char* kind_letter(TideKind k) { return k == TideKind::high ? "H" : "L"; }
 
 }  // namespace
@@ -132,7 +126,7 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
     auto to = std::back_inserter(out);
     for (std::size_t n = 0; n < cal.months.size(); ++n) {
         const CalendarMonth& m = cal.months[n];
-        const MonthCells cells = cells_of(m);
+        const CalendarColumns cells = calendar_columns(m);
         if (n > 0) out.push_back('\n');
         fmt::format_to(to, "{}\n{}  times {}  {}\n", printable(cal.title), month_name(m.year, m.month),
                        printable(cal.zone), printable(cal.heights));
@@ -143,8 +137,8 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
                 clock_w = std::max(clock_w, t.clock.size());
                 height_w = std::max(height_w, t.height.size());
             }
-            rise_w = std::max(rise_w, width_of(sun_cell(r.sunrise, r.sun_note)));
-            set_w = std::max(set_w, width_of(sun_cell(r.sunset, "")));
+            rise_w = std::max(rise_w, width_of(calendar_sun_text(r.sunrise, r.sun_note)));
+            set_w = std::max(set_w, width_of(calendar_sun_text(r.sunset, "")));
             if (r.moon_phase) moon_w = std::max(moon_w, width_of(*r.moon_phase));
         }
         const std::size_t cell_w = clock_w + 3 + height_w;
@@ -165,8 +159,8 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
                     line += std::string(cell_w + 2, ' ');
                 }
             }
-            line += padded(sun_cell(r.sunrise, r.sun_note), rise_w + 2);
-            line += padded(sun_cell(r.sunset, r.sun_note.empty() ? "" : "-"), set_w + 2);
+            line += padded(calendar_sun_text(r.sunrise, r.sun_note), rise_w + 2);
+            line += padded(calendar_sun_text(r.sunset, r.sun_note.empty() ? "" : "-"), set_w + 2);
             if (cells.moon) line += padded(r.moon_phase.value_or(""), moon_w + 2);
             if (cells.notes) line += r.clock_change;
             while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -212,7 +206,7 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
         "footer { margin-top: 6pt; color: #555; font-size: 8pt; }\n");
     add("</style>\n</head>\n<body>\n");
     for (const CalendarMonth& m : cal.months) {
-        const MonthCells cells = cells_of(m);
+        const CalendarColumns cells = calendar_columns(m);
         add("<section>\n");
         s += fmt::format("<h1>{}</h1>\n<h2>{}</h2>\n<p>Times {}; {}.</p>\n", html_escaped(cal.title),
                          month_name(m.year, m.month), html_escaped(cal.zone), html_escaped(cal.heights));
@@ -235,8 +229,8 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
                 }
             }
             s += fmt::format("<td class=\"sun\">{}</td><td class=\"sun\">{}</td>",
-                             html_escaped(sun_cell(r.sunrise, r.sun_note)),
-                             html_escaped(sun_cell(r.sunset, r.sun_note.empty() ? "" : "-")));
+                             html_escaped(calendar_sun_text(r.sunrise, r.sun_note)),
+                             html_escaped(calendar_sun_text(r.sunset, r.sun_note.empty() ? "" : "-")));
             if (cells.moon) s += fmt::format("<td>{}</td>", html_escaped(r.moon_phase.value_or("")));
             if (cells.notes) s += fmt::format("<td class=\"note\">{}</td>", html_escaped(r.clock_change));
             add("</tr>\n");

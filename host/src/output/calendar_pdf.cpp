@@ -54,13 +54,6 @@ struct Cell {
     unsigned colour = 0x222222;
 };
 
-std::string sun_words(const std::vector<CalendarTime>& times, const std::string& note) {
-    if (times.empty()) return note.empty() ? "-" : note;
-    std::string s;
-    for (const CalendarTime& t : times) s += (s.empty() ? "" : ", ") + t.clock;
-    return s;
-}
-
 }  // namespace
 
 std::string calendar_pdf(const Calendar& cal, Paper paper) {
@@ -75,13 +68,7 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
     cairo_t* cr = cairo_create(surface);
     Pen pen{cr};
     for (const CalendarMonth& m : cal.months) {
-        std::size_t slots = 0;
-        bool moon = false, notes = false;
-        for (const CalendarRow& r : m.rows) {
-            slots = std::max(slots, r.tides.size());
-            moon = moon || r.moon_phase.has_value();
-            notes = notes || !r.clock_change.empty();
-        }
+        const auto [slots, moon, notes] = calendar_columns(m);
         // The rows as cells; the heading as the first.
         std::vector<std::vector<Cell>> rows;
         std::vector<Cell> head{{"Date", true}};
@@ -102,8 +89,8 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
                 row.push_back({fmt::format("{} {} {}", printable(t.clock), high ? "H" : "L", t.height), high,
                                high ? 0x222222u : 0x1e6b3au});
             }
-            row.push_back({printable(sun_words(r.sunrise, r.sun_note)), false, 0x4a5a80});
-            row.push_back({printable(sun_words(r.sunset, r.sun_note.empty() ? "" : "-")), false, 0x4a5a80});
+            row.push_back({printable(calendar_sun_text(r.sunrise, r.sun_note)), false, 0x4a5a80});
+            row.push_back({printable(calendar_sun_text(r.sunset, r.sun_note.empty() ? "" : "-")), false, 0x4a5a80});
             if (moon) row.push_back({printable(r.moon_phase.value_or(""))});
             if (notes) row.push_back({printable(r.clock_change), false, 0x8a4b00});
             rows.push_back(std::move(row));
