@@ -47,7 +47,9 @@ void setup_plot(CLI::App& app) {
     add_station_option(*plot, o->station);
     add_date_option(*plot, o->date, "first local date YYYY-MM-DD; default: today in the zone");
     plot->add_option("--days", o->days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
-    plot->add_option("--output", o->output, "the file to write (- for standard output)")->required();
+    plot->add_option("--output", o->output,
+                     "the file to write (- for standard output); without --format, a name ending in .png is PNG")
+        ->required();
     add_format_option(*plot, o->format, {Format::svg, Format::png});
     o->format_given = plot->get_option("--format");
     plot->add_option("--width", o->size.width,
