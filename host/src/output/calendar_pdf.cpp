@@ -1,13 +1,12 @@
 // The month calendar as PDF, drawn by cairo: a page a month, the same
 // columns as the text and HTML forms.
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "draw_libraries.hpp"
 #include "ebbon_host/calendar.hpp"
 #include "ebbon_host/text.hpp"
 
@@ -20,30 +19,31 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 struct Pen {
+    const CairoLibrary& cl;
     cairo_t* cr;
     void font(double size, bool bold) {
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, size);
+        cl.cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                                  bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cl.cairo_set_font_size(cr, size);
     }
     double width(const std::string& text) {
         cairo_text_extents_t e;
-        cairo_text_extents(cr, text.c_str(), &e);
+        cl.cairo_text_extents(cr, text.c_str(), &e);
         return e.x_advance;
     }
     void colour(unsigned rgb) {
-        cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+        cl.cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
     }
     void text(double x, double y, const std::string& t) {
-        cairo_move_to(cr, x, y);
-        cairo_show_text(cr, t.c_str());
+        cl.cairo_move_to(cr, x, y);
+        cl.cairo_show_text(cr, t.c_str());
     }
     void rule(double x0, double x1, double y, double w, unsigned rgb) {
         colour(rgb);
-        cairo_set_line_width(cr, w);
-        cairo_move_to(cr, x0, y);
-        cairo_line_to(cr, x1, y);
-        cairo_stroke(cr);
+        cl.cairo_set_line_width(cr, w);
+        cl.cairo_move_to(cr, x0, y);
+        cl.cairo_line_to(cr, x1, y);
+        cl.cairo_stroke(cr);
     }
 };
 
@@ -61,12 +61,13 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
     // fits the narrower width and the shorter height of the two.
     const double page_w = paper == Paper::letter ? 612 : 595.28, page_h = paper == Paper::letter ? 792 : 841.89;
     const double margin = 40, usable_w = page_w - 2 * margin;
+    const CairoLibrary& cl = cairo_library();
     std::string pdf;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &pdf, page_w, page_h);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Tides: " + printable(cal.title)).c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ebbon");
-    cairo_t* cr = cairo_create(surface);
-    Pen pen{cr};
+    cairo_surface_t* surface = cl.cairo_pdf_surface_create_for_stream(append, &pdf, page_w, page_h);
+    cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Tides: " + printable(cal.title)).c_str());
+    cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ebbon");
+    cairo_t* cr = cl.cairo_create(surface);
+    Pen pen{cl, cr};
     for (const CalendarMonth& m : cal.months) {
         const auto [slots, moon, notes] = calendar_columns(m);
         // The rows as cells; the heading as the first.
@@ -133,8 +134,8 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
         auto draw_row = [&](const std::vector<Cell>& row, bool sunday) {
             if (sunday) {
                 pen.colour(0xeef1f7);
-                cairo_rectangle(cr, margin, y - line * 0.68, usable_w, line);
-                cairo_fill(cr);
+                cl.cairo_rectangle(cr, margin, y - line * 0.68, usable_w, line);
+                cl.cairo_fill(cr);
             }
             double x = margin;
             for (std::size_t c = 0; c < row.size(); ++c) {
@@ -157,14 +158,14 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
         pen.colour(0x555555);
         pen.text(margin, y, "H high water, L low water.");
         if (!cal.source.empty()) pen.text(margin, y + 11, fmt::format("Tide constants: {}.", printable(cal.source)));
-        cairo_show_page(cr);
+        cl.cairo_show_page(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    cl.cairo_destroy(cr);
+    cl.cairo_surface_finish(surface);
+    const cairo_status_t status = cl.cairo_surface_status(surface);
+    cl.cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(fmt::format("cannot draw the PDF: {}", cairo_status_to_string(status)));
+        throw std::runtime_error(fmt::format("cannot draw the PDF: {}", cl.cairo_status_to_string(status)));
     return pdf;
 }
 
