@@ -2,54 +2,57 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
 namespace ebbon_host {
 namespace {
 
-void* open_library(const char* soname, const char* package, const char* what) {
-    void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        throw std::runtime_error(std::string(what) + " needs " + soname + " (Debian " + package +
-                                 "): " + (why ? why : "not found"));
+// A library opened for its functions, or an error naming it and its
+// Debian package.
+struct Loader {
+    const char* soname;
+    void* handle;
+    Loader(const char* soname, const char* package, const char* what)
+        : soname(soname), handle(::dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+        if (!handle) {
+            const char* why = ::dlerror();
+            throw std::runtime_error(std::string(what) + " needs " + soname + " (Debian " + package +
+                                     "): " + (why ? why : "not found"));
+        }
     }
-    return handle;
+    // A function of the library (or of those it loaded).
+    template <typename F>
+    void find(F& f, const char* name) const {
+        f = reinterpret_cast<F>(::dlsym(handle, name));
+        if (!f) throw std::runtime_error(std::string(soname) + " has no " + name);
+    }
+};
+
+// A library's functions, loaded once by `fill`; a load that failed is
+// tried again on the next call.
+template <typename Library, typename Fill>
+const Library& loaded(const char* soname, const char* package, const char* what, Fill fill) {
+    static const Library library = [&] {
+        Library lib;
+        fill(Loader(soname, package, what), lib);
+        return lib;
+    }();
+    return library;
 }
 
-// A function of the library (or of those it loaded).
-template <typename F>
-void find(void* handle, F& f, const char* name, const char* soname) {
-    f = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!f) throw std::runtime_error(std::string(soname) + " has no " + name);
-}
+#define EBBON_FIND(name) at.find(lib.name, #name);
 
 }  // namespace
 
 const CairoLibrary& cairo_library() {
-    static std::once_flag once;
-    static CairoLibrary lib;
-    std::call_once(once, [] {
-        void* handle = open_library("libcairo.so.2", "libcairo2", "drawing a PDF or PNG");
-#define EBBON_FIND(name) find(handle, lib.name, #name, "libcairo.so.2");
-        EBBON_CAIRO_FUNCTIONS(EBBON_FIND)
-#undef EBBON_FIND
-    });
-    return lib;
+    return loaded<CairoLibrary>("libcairo.so.2", "libcairo2", "drawing a PDF or PNG",
+                                [](const Loader& at, CairoLibrary& lib) { EBBON_CAIRO_FUNCTIONS(EBBON_FIND) });
 }
 
 const RsvgLibrary& rsvg_library() {
-    static std::once_flag once;
-    static RsvgLibrary lib;
-    std::call_once(once, [] {
-        void* handle = open_library("librsvg-2.so.2", "librsvg2-2", "drawing a PNG");
-#define EBBON_FIND(name) find(handle, lib.name, #name, "librsvg-2.so.2");
-        EBBON_RSVG_FUNCTIONS(EBBON_FIND)
-#undef EBBON_FIND
-    });
-    return lib;
+    return loaded<RsvgLibrary>("librsvg-2.so.2", "librsvg2-2", "drawing a PNG",
+                               [](const Loader& at, RsvgLibrary& lib) { EBBON_RSVG_FUNCTIONS(EBBON_FIND) });
 }
 
 }  // namespace ebbon_host
