@@ -187,7 +187,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
     std::string text;  // every label, written after the shapes
     auto label = [&](double x, double y, const std::string& words, double size, std::string_view anchor,
                      const Labels::Box& area, const std::string& attributes) {
-        const Labels::Box b = Labels::box(x, y, words.size(), size, anchor);
+        // Bold glyphs are wider: their box as of a larger size.
+        const bool bold = attributes.find("bold") != std::string::npos;
+        const Labels::Box b = Labels::box(x, y, words.size(), bold ? 1.15 * size : size, anchor);
         if (!labels.fits(b, area)) return false;
         labels.take(b);
         text += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"{}\" text-anchor=\"{}\"{}>{}</text>\n", x, y,
@@ -286,8 +288,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
     if (days.size() > 1) {
         for (std::size_t k = 0; k < days.size(); ++k)
             label(x_of(double(line.first[k]) + days[k].span.minutes / 2.0), top + plot_h + 38,
-                  days.size() <= 8 ? format_date(days[k].date) : format_date(days[k].date).substr(5), 12, "middle",
-                  below, " font-weight=\"bold\" fill=\"#333333\"");
+                  // The year too where a day is wide enough for it in bold type.
+                  days.size() <= 8 && plot_w / double(days.size()) >= 100 ? format_date(days[k].date)
+                                                                          : format_date(days[k].date).substr(5),
+                  12, "middle", below, " font-weight=\"bold\" fill=\"#333333\"");
     } else {
         label(left + plot_w / 2, top + plot_h + 38, fmt::format("hour, local time ({})", zone_names(days)), 12,
               "middle", below, " fill=\"#333333\"");
@@ -297,7 +301,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
         label(left - 6, y_of(v) + 4, fmt::format("{:.{}f}", std::fabs(v) < step / 2 ? 0.0 : v, tick_decimals), 12,
               "end", picture, " fill=\"#333333\"");
     }
-    const std::string axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    // Without the datum where the whole does not fit the plot's height.
+    std::string axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    if (0.6 * 12 * double(axis.size()) > plot_h) axis = fmt::format("height ({})", st.units);
     // The height axis is written upright along the left edge.
     labels.take({18 - 0.8 * 12, top + plot_h / 2 - 0.3 * 12 * double(axis.size()), 18 + 0.25 * 12,
                  top + plot_h / 2 + 0.3 * 12 * double(axis.size())});
