@@ -30,6 +30,7 @@ using namespace ebbon_host;
 void setup_day(CLI::App& app);
 void setup_range(CLI::App& app);
 void setup_plot(CLI::App& app);
+void setup_calendar(CLI::App& app);
 void setup_station(CLI::App& app);
 void setup_stations(CLI::App& app);
 

@@ -74,7 +74,8 @@ void add_step_option(CLI::App& command, int& step) {
 
 void add_format_option(CLI::App& command, Format& format, std::vector<Format> allowed) {
     static const std::pair<const char*, Format> names[] = {
-        {"text", Format::text}, {"csv", Format::csv}, {"json", Format::json}};
+        {"text", Format::text}, {"csv", Format::csv}, {"json", Format::json}, {"ics", Format::ics},
+        {"html", Format::html}, {"pdf", Format::pdf}, {"svg", Format::svg},   {"png", Format::png}};
     std::map<std::string, Format> map;
     std::vector<std::string> listed;
     for (const Format f : allowed)
@@ -84,8 +85,8 @@ void add_format_option(CLI::App& command, Format& format, std::vector<Format> al
                 listed.push_back(name);
             }
     format = allowed.front();
-    const std::string list = listed.size() == 2 ? listed[0] + " or " + listed[1]
-                                                : fmt::format("{}, {} or {}", listed[0], listed[1], listed[2]);
+    std::string list = listed.front();
+    for (std::size_t i = 1; i < listed.size(); ++i) list += (i + 1 == listed.size() ? " or " : ", ") + listed[i];
     // The names alone: the checked map by itself would also take the
     // enum's numbers (--format 2).  The transform added last runs first.
     command.add_option("--format", format, fmt::format("{}; default: {}", list, listed.front()))

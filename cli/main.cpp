@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     setup_day(app);
     setup_range(app);
     setup_plot(app);
+    setup_calendar(app);
     setup_station(app);
     setup_stations(app);
 

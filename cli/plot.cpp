@@ -1,4 +1,4 @@
-// ebbon plot: the tide curve as an SVG picture.
+// ebbon plot: the tide curve as an SVG or PNG picture.
 #include <memory>
 
 #include <fmt/format.h>
@@ -16,6 +16,9 @@ struct PlotOptions {
     DateOption date;
     int days = 1;
     std::string output;
+    Format format = Format::svg;
+    const CLI::Option* format_given = nullptr;
+    PlotSize size;
 };
 
 void run_plot(const PlotOptions& o) {
@@ -28,7 +31,11 @@ void run_plot(const PlotOptions& o) {
     Forecast forecast(st, zone);
     std::vector<Day> series;
     for (int k = 0; k < o.days; ++k) series.push_back(forecast.day(add_days(first, k)));
-    write_file_replacing(o.output, plot_svg(st, series));
+    // Without --format, a file named *.png is PNG.
+    const bool png = o.format_given->count() > 0 ? o.format == Format::png
+                                                 : o.output.size() > 4 && o.output.ends_with(".png");
+    const std::string svg = plot_svg(st, series, o.size);
+    write_file_replacing(o.output, png ? svg_to_png(svg) : svg);
     note_file_years(forecast, st);
 }
 
@@ -36,11 +43,21 @@ void run_plot(const PlotOptions& o) {
 
 void setup_plot(CLI::App& app) {
     auto o = std::make_shared<PlotOptions>();
-    CLI::App* plot = app.add_subcommand("plot", "An SVG picture of the tide curve.");
+    CLI::App* plot = app.add_subcommand("plot", "An SVG or PNG picture of the tide curve.");
     add_station_option(*plot, o->station);
     add_date_option(*plot, o->date, "first local date YYYY-MM-DD; default: today in the zone");
     plot->add_option("--days", o->days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
-    plot->add_option("--output", o->output, "the SVG file to write")->required();
+    plot->add_option("--output", o->output,
+                     "the file to write (- for standard output); without --format, a name ending in .png is PNG")
+        ->required();
+    add_format_option(*plot, o->format, {Format::svg, Format::png});
+    o->format_given = plot->get_option("--format");
+    plot->add_option("--width", o->size.width,
+                     fmt::format("width in pixels ({} to {}); default: 1000", plot_min_width, plot_max_width))
+        ->check(CLI::Range(plot_min_width, plot_max_width));
+    plot->add_option("--height", o->size.height,
+                     fmt::format("height in pixels ({} to {}); default: 540", plot_min_height, plot_max_height))
+        ->check(CLI::Range(plot_min_height, plot_max_height));
     add_source_options(*plot, o->station);
     add_method_option(*plot, o->station);
     add_zone_option(*plot, o->station);

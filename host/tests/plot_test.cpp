@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -187,8 +188,42 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePicture) {
         for (int k = 0; k < days; ++k) series.push_back(forecast.day(add_days({2024, 3, 1}, k)));
         const std::string svg = plot_svg(builtin_station(), series);
         expect_readable(svg, std::to_string(days) + " days");
-        // High and low waters keep labels up to a week, none beyond.
+        // Up to a week every high and low may be labelled "high 04:12";
+        // beyond it each day's highest high and lowest low by time and
+        // height alone, and a band above gives each day's sun times.
         EXPECT_EQ(svg.find(">high ") != std::string::npos, days <= 7) << days;
+        EXPECT_EQ(svg.find(">sunrise<") != std::string::npos, days > 7) << days;
+        if (days > 7) {
+            // Clock times "HH:MM" centred: each day's sunrise and sunset in
+            // the band, and the labels of at least half its two extremes.
+            std::size_t times = 0;
+            const std::string anchor = "text-anchor=\"middle\"";
+            for (std::size_t at = svg.find(anchor); at != std::string::npos; at = svg.find(anchor, at + 1)) {
+                const std::size_t from = svg.find('>', at) + 1;
+                const std::string words = svg.substr(from, svg.find('<', from) - from);
+                if (words.size() == 5 && words[2] == ':') ++times;
+            }
+            EXPECT_GE(times, std::size_t(days) * 3) << days;
+        }
+    }
+    // On polar days the subtitle says what the shading is.
+    for (const auto& [date, latitude, words] :
+         {std::tuple{CivilDate{2024, 6, 21}, 78.0, "midnight sun: the sun does not set, nothing shaded"},
+          std::tuple{CivilDate{2024, 12, 21}, 78.0, "polar night: the sun does not rise, shaded throughout"},
+          std::tuple{CivilDate{2024, 3, 1}, 35.0, "night shaded from sunset to sunrise"}}) {
+        Station polar;
+        polar.name = "P";
+        polar.units = "m";
+        std::vector<Day> series;
+        for (int k = 0; k < 10; ++k) {
+            const CivilDate d = add_days(date, k);
+            series.push_back(latitude > 70 ? made_up_day(d, -1440, -1440, latitude) : made_up_day(d, 300, 1100));
+        }
+        for (const std::size_t n : {std::size_t(1), series.size()}) {
+            const std::string svg = plot_svg(polar, std::vector<Day>(series.begin(), series.begin() + long(n)));
+            EXPECT_NE(svg.find(words), std::string::npos) << words << " " << n;
+            if (latitude > 70) EXPECT_EQ(svg.find("sunset to sunrise"), std::string::npos) << n;
+        }
     }
     // A sunrise at 23:48 and a sunset at 00:10: labels moved in, not cut.
     Station st;

@@ -12,6 +12,8 @@ CC=clang CXX=clang++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DEBBON_SANIT
 cmake --build "$b" -j "$EBBON_JOBS"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# fontconfig's caches (the calendar's PDF, the plot's PNG) are kept to the end.
+export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitize/lsan.supp
 # Tests of what the optimised library's machine code contains, which mean
 # nothing in an instrumented build: the function sanitizer puts data before
 # each function that a disassembler reads as x87 instructions.

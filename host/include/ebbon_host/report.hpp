@@ -17,8 +17,10 @@
 
 namespace ebbon_host {
 
-// The printed forms.
-enum class Format { text, csv, json };
+// The printed forms.  ics (iCalendar, ebbon_host/ics.hpp), html and pdf
+// (ebbon_host/calendar.hpp), svg and png (ebbon_host/plot.hpp) are written
+// by their own writers.
+enum class Format { text, csv, json, ics, html, pdf, svg, png };
 
 // Every form is appended to one buffer, which its caller writes out.
 using Buffer = fmt::memory_buffer;

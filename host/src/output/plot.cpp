@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -11,9 +12,9 @@
 namespace ebbon_host {
 namespace {
 
-constexpr double width = 1000, height = 540;
-constexpr double left = 78, right = 24, top = 64, bottom = 64;
-constexpr double plot_w = width - left - right, plot_h = height - top - bottom;
+// Margins around the plot; the top is deeper where a sun band is drawn.
+constexpr double left = 78, right = 24, bottom = 64;
+constexpr double top_plain = 64, top_with_band = 92;
 
 // Text for XML: markup characters as entities, and control characters
 // (which XML 1.0 does not allow) as U+FFFD.
@@ -141,9 +142,31 @@ std::string zone_names(const std::vector<Day>& days) {
     return abbreviations.empty() ? zone : fmt::format("{} ({})", zone, abbreviations);
 }
 
+// What the shading shows, for the subtitle: night between sunset and
+// sunrise, and what it is on days the sun neither sets nor rises.
+std::string shading_words(const std::vector<Day>& days) {
+    bool events = false, up = false, down = false;
+    for (const Day& d : days) {
+        events = events || !d.sun.empty();
+        up = up || (d.sun.empty() && d.sun_all_day == SunAllDay::up);
+        down = down || (d.sun.empty() && d.sun_all_day == SunAllDay::down);
+    }
+    if (!events && up && !down) return "midnight sun: the sun does not set, nothing shaded";
+    if (!events && down && !up) return "polar night: the sun does not rise, shaded throughout";
+    std::string words = "night shaded from sunset to sunrise";
+    if (up) words += "; midnight sun unshaded";
+    if (down) words += "; polar night shaded throughout";
+    return words;
+}
+
 }  // namespace
 
-std::string plot_svg(const Station& st, const std::vector<Day>& days) {
+std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize size) {
+    const double width = size.width, height = size.height;
+    // Beyond a week: a band of each day's sunrise and sunset above the plot.
+    const bool sun_band = days.size() > 7;
+    const double top = sun_band ? top_with_band : top_plain;
+    const double plot_w = width - left - right, plot_h = height - top - bottom;
     const Timeline line(days);
     const double minutes = double(line.total);
     float lo = days.front().heights.front(), hi = lo;
@@ -164,7 +187,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     std::string text;  // every label, written after the shapes
     auto label = [&](double x, double y, const std::string& words, double size, std::string_view anchor,
                      const Labels::Box& area, const std::string& attributes) {
-        const Labels::Box b = Labels::box(x, y, words.size(), size, anchor);
+        // Bold glyphs are wider: their box as of a larger size.
+        const bool bold = attributes.find("bold") != std::string::npos;
+        const Labels::Box b = Labels::box(x, y, words.size(), bold ? 1.15 * size : size, anchor);
         if (!labels.fits(b, area)) return false;
         labels.take(b);
         text += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"{}\" text-anchor=\"{}\"{}>{}</text>\n", x, y,
@@ -192,9 +217,15 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     const std::string interpolated = st.is_offset() && !st.offsets.uniform()
                                          ? "; heights interpolated between high and low waters"
                                          : "";
+    const std::string shading = shading_words(days);
+    // Where the sun neither sets nor rises on some day, what the shading
+    // is stays in before the longer words of the zone.
+    const bool polar = shading != "night shaded from sunset to sunrise";
     const std::string subtitles[] = {
-        fmt::format("Predicted tide, local time {}{}; night shaded from sunset to sunrise", zone_names(days),
-                    interpolated),
+        fmt::format("Predicted tide, local time {}{}; {}", zone_names(days), interpolated, shading),
+        polar ? fmt::format("Local time {}{}; {}", days.front().zone, interpolated.empty() ? "" : "; interpolated",
+                            shading)
+              : std::string(),
         fmt::format("Predicted tide, local time {}{}", zone_names(days), interpolated),
         fmt::format("Local time {}{}", days.front().zone, interpolated.empty() ? "" : "; interpolated"),
     };
@@ -214,7 +245,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     text += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,
                         escaped(title));
     for (const std::string& subtitle : subtitles)
-        if (label(left, 46, subtitle, 12, "start", picture, " fill=\"#555555\"")) break;
+        if (!subtitle.empty() && label(left, 46, subtitle, 12, "start", picture, " fill=\"#555555\"")) break;
 
     s += "<g fill=\"#dfe5f2\">\n";
     for (const auto& [from, to] : nights(days, line))
@@ -257,8 +288,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
     if (days.size() > 1) {
         for (std::size_t k = 0; k < days.size(); ++k)
             label(x_of(double(line.first[k]) + days[k].span.minutes / 2.0), top + plot_h + 38,
-                  days.size() <= 8 ? format_date(days[k].date) : format_date(days[k].date).substr(5), 12, "middle",
-                  below, " font-weight=\"bold\" fill=\"#333333\"");
+                  // The year too where a day is wide enough for it in bold type.
+                  days.size() <= 8 && plot_w / double(days.size()) >= 100 ? format_date(days[k].date)
+                                                                          : format_date(days[k].date).substr(5),
+                  12, "middle", below, " font-weight=\"bold\" fill=\"#333333\"");
     } else {
         label(left + plot_w / 2, top + plot_h + 38, fmt::format("hour, local time ({})", zone_names(days)), 12,
               "middle", below, " fill=\"#333333\"");
@@ -268,7 +301,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         label(left - 6, y_of(v) + 4, fmt::format("{:.{}f}", std::fabs(v) < step / 2 ? 0.0 : v, tick_decimals), 12,
               "end", picture, " fill=\"#333333\"");
     }
-    const std::string axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    // Without the datum where the whole does not fit the plot's height.
+    std::string axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    if (0.6 * 12 * double(axis.size()) > plot_h) axis = fmt::format("height ({})", st.units);
     // The height axis is written upright along the left edge.
     labels.take({18 - 0.8 * 12, top + plot_h / 2 - 0.3 * 12 * double(axis.size()), 18 + 0.25 * 12,
                  top + plot_h / 2 + 0.3 * 12 * double(axis.size())});
@@ -314,40 +349,77 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         s += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", m.x, m.y,
                          m.e->kind == TideKind::high ? "#c0392b" : "#1e8449");
     s += "</g>\n";
-    if (days.size() <= 7) {
+    {
+        // Beyond a week, each day's highest high and lowest low only, in
+        // smaller type, the height without its units (they are on the axis).
+        const bool long_plot = days.size() > 7;
+        const double fs = !long_plot ? 11 : days.size() <= 14 ? 10 : 9;
         std::vector<const Mark*> order;
-        for (const Mark& m : marks) order.push_back(&m);
+        for (const Mark& m : marks)
+            if (!long_plot || m.rank == 0) order.push_back(&m);
         std::stable_sort(order.begin(), order.end(), [](const Mark* a, const Mark* b) { return a->rank < b->rank; });
         for (const Mark* m : order) {
             const bool high = m->e->kind == TideKind::high;
             const std::string line1 = fmt::format("{} {}", kind_name(m->e->kind), day_clock_hm(*m->day, m->e->minute));
-            const std::string line2 = fmt::format("{:.{}f} {}", m->e->height, height_decimals, st.units);
-            const std::size_t chars = std::max(line1.size(), line2.size());
+            std::string line2 = fmt::format("{:.{}f}", m->e->height, height_decimals);
+            if (line2.find_first_not_of("-0.") == std::string::npos && line2.front() == '-') line2.erase(0, 1);
+            if (!long_plot) line2 += " " + st.units;
+            const std::string line1_shown = long_plot ? day_clock_hm(*m->day, m->e->minute) : line1;
+            const std::size_t chars = std::max(line1_shown.size(), line2.size());
             // Above a high and below a low first, then the other side; over
             // the mark, or moved in from the edge of the plot.
-            const double half = 0.3 * 11 * double(chars) + 1;
+            const double half = 0.3 * fs * double(chars) + 1;
             const double in_x = std::clamp(m->x, left + half, left + plot_w - half);
             bool placed = false;
-            for (const double side : {high ? -1.0 : 1.0, high ? 1.0 : -1.0})
+            // Beyond a week only above a high and below a low: the other side
+            // lies over the curve of the neighbouring days.
+            const int sides = long_plot ? 1 : 2;
+            const double side_of[] = {high ? -1.0 : 1.0, high ? 1.0 : -1.0};
+            for (const double side : std::span(side_of, std::size_t(sides)))
                 for (const double x : {m->x, in_x}) {
                     if (placed) break;
-                    const double y1 = side < 0 ? m->y - 22 : m->y + 18, y2 = y1 + 13;
-                    Labels::Box b = Labels::box(x, y1, chars, 11, "middle");
-                    b.y1 = Labels::box(x, y2, chars, 11, "middle").y1;
+                    const double y1 = side < 0 ? m->y - 2 * fs : m->y + fs + 7, y2 = y1 + fs + 2;
+                    Labels::Box b = Labels::box(x, y1, chars, fs, "middle");
+                    b.y1 = Labels::box(x, y2, chars, fs, "middle").y1;
                     if (!labels.fits(b, inner)) continue;
                     labels.take(b);
                     text += fmt::format(
-                        "<text x=\"{0:.1f}\" y=\"{1:.1f}\" font-size=\"11\" text-anchor=\"middle\">"
-                        "{2}</text>\n<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"11\" "
+                        "<text x=\"{0:.1f}\" y=\"{1:.1f}\" font-size=\"{5}\" text-anchor=\"middle\">"
+                        "{2}</text>\n<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"{5}\" "
                         "text-anchor=\"middle\">{4}</text>\n",
-                        x, y1, escaped(line1), y2, escaped(line2));
+                        x, y1, escaped(line1_shown), y2, escaped(line2), fs);
                     placed = true;
                 }
         }
     }
     // Sun times at the edges of the night, on the daylight side, in one
-    // of two rows, where they fit.
-    for (std::size_t k = 0; k < days.size(); ++k)
+    // of two rows, where they fit; beyond a week, in the band above.
+    if (sun_band) {
+        const double band_top = top - 34, band_bottom = top - 4;
+        s += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{:.1f}\" height=\"{}\" fill=\"#f7f3e3\"/>\n", left, band_top,
+                         plot_w, band_bottom - band_top);
+        const Labels::Box band{left, band_top, left + plot_w, band_bottom};
+        const double rise_y = band_top + 12.5, set_y = band_top + 26;
+        label(left - 6, rise_y, "sunrise", 9, "end", picture, " fill=\"#4a5a80\"");
+        label(left - 6, set_y, "sunset", 9, "end", picture, " fill=\"#4a5a80\"");
+        for (std::size_t k = 0; k < days.size(); ++k) {
+            const Day& d = days[k];
+            const double mid = x_of(double(line.first[k]) + d.span.minutes / 2.0);
+            if (k > 0)
+                s += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" y2=\"{2}\" stroke=\"#e0d8b8\"/>\n",
+                                 x_of(double(line.first[k])), band_top, band_bottom);
+            const auto rise = d.first(SunKind::sunrise), set = d.first(SunKind::sunset);
+            if (d.sun.empty() && d.sun_all_day != SunAllDay::no) {
+                label(mid, (rise_y + set_y) / 2, d.sun_all_day == SunAllDay::up ? "up" : "down", 9, "middle", band,
+                      " fill=\"#4a5a80\"");
+                continue;
+            }
+            if (rise)
+                label(mid, rise_y, day_clock_hms(d, rise->at).substr(0, 5), 9, "middle", band, " fill=\"#4a5a80\"");
+            if (set) label(mid, set_y, day_clock_hms(d, set->at).substr(0, 5), 9, "middle", band, " fill=\"#4a5a80\"");
+        }
+    }
+    for (std::size_t k = 0; k < days.size() && !sun_band; ++k)
         for (const SunEvent& e : days[k].sun) {
             const double x = x_of(double(line.first[k]) + double(days[k].seconds_into(e)) / 60.0);
             const std::string words = fmt::format("{} {}", kind_name(e.kind),

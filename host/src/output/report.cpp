@@ -338,6 +338,7 @@ void write_day(Buffer& out, Format format, const Station& station, const Day& da
         case Format::text: return day_text(out, station, day, step);
         case Format::csv: return day_csv(out, station, day, step);
         case Format::json: return day_json(out, station, day, step);
+        default: throw std::invalid_argument("a day is written as text, csv or json");
     }
 }
 
@@ -416,7 +417,8 @@ std::vector<Event> day_events(const Day& day) {
 RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only,
                          int step)
     : out_(out), station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step), json_(out) {
-    if (format == Format::text) throw std::invalid_argument("a range is written as csv or json");
+    if (format != Format::csv && format != Format::json)
+        throw std::invalid_argument("a range is written as csv or json");
 }
 
 void RangeWriter::begin() {

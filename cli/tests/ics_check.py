@@ -1,0 +1,112 @@
+"""The iCalendar files of `ebbon range --format ics`, read by a real parser
+(Debian's python3-icalendar): one event per high and low water at its UTC
+instant, UIDs that stay the same from one run to the next, lines folded at
+75 octets and text escaped, for a station with a Latin-1 name too.
+
+Usage: ics_check.py PATH-OF-EBBON.  Exit status 77 (skipped) without the
+icalendar module."""
+import csv
+import datetime as dt
+import io
+import os
+import re
+import subprocess
+import sys
+
+try:
+    import icalendar
+except ImportError:
+    print("skipped: python3-icalendar is not installed")
+    sys.exit(77)
+
+EBBON = sys.argv[1]
+failures = []
+checks = 0
+
+
+def check(ok, what):
+    global checks
+    checks += 1
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(args, epoch):
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
+    r = subprocess.run([EBBON] + args, capture_output=True, env=env)
+    if r.returncode != 0:
+        raise SystemExit(f"{args}: exit {r.returncode}: {r.stderr.decode()}")
+    return r.stdout
+
+
+def csv_events(station, first, last):
+    """The events of `range --events` as (kind, UTC datetime, height or None)."""
+    text = run(["range", "--station", station, "--from", first, "--to", last, "--events"], 0).decode()
+    rows = csv.DictReader(io.StringIO("".join(l for l in text.splitlines(True) if not l.startswith("#"))))
+    return [(r["event"], dt.datetime.fromisoformat(f"{r['date']}T{r['time']}{r['utc_offset']}").astimezone(dt.timezone.utc),
+             r["height"] or None) for r in rows]
+
+
+# station, first day, last day, units, with the sun, what the case is
+CASES = [
+    ("8443970", "2025-03-08", "2025-03-10", "ft", False, "spring forward in Boston"),
+    ("8443970", "2025-11-01", "2025-11-03", "ft", True, "fall back, with the sun"),
+    ("9494935", "2025-06-20", "2025-06-22", "ft", True, "midnight sun: no sun events"),
+    ("9759394", "2025-01-01", "2025-01-31", "ft", True, "Latin-1 name, a month"),
+    ("9759394/sub", "2025-01-01", "2025-01-02", "ft", False, "offset record of the same id"),
+]
+
+uids_of = {}
+for station, first, last, units, sun, what in CASES:
+    args = ["range", "--station", station, "--from", first, "--to", last, "--format", "ics"] + (["--ics-sun"] if sun else [])
+    raw = run(args, 1735689600)
+    again = run(args, 1767225600)
+    # Lines: CRLF, at most 75 octets, each UTF-8.
+    check(raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b""), f"{what}: every line ends in CRLF")
+    lines = raw.split(b"\r\n")[:-1]
+    check(all(len(l) <= 75 for l in lines), f"{what}: no line over 75 octets")
+    for l in lines:
+        l.decode("utf-8")  # a fold never cuts a character
+    cal = icalendar.Calendar.from_ical(raw)
+    check(str(cal["VERSION"]) == "2.0" and "PRODID" in cal, f"{what}: VERSION and PRODID")
+    events = [c for c in cal.walk("VEVENT")]
+    want = [e for e in csv_events(station, first, last) if sun or e[2] is not None]
+    check(len(events) == len(want), f"{what}: {len(events)} events, want {len(want)}")
+    for ev, (kind, at, height) in zip(events, want):
+        start = ev.decoded("DTSTART")
+        check(start.tzinfo is not None and start.utcoffset() == dt.timedelta(0), f"{what}: DTSTART in UTC")
+        check(start == at.replace(second=0), f"{what}: {kind} at {start}, want {at}")
+        check("DTSTAMP" in ev, f"{what}: DTSTAMP")
+        summary = str(ev["SUMMARY"])
+        if height is None:
+            check(summary == kind.capitalize(), f"{what}: summary {summary!r}")
+        else:
+            m = re.fullmatch(r"(High|Low) (-?\d+\.\d) ft", summary)
+            check(bool(m) and m.group(1).lower() == kind and abs(float(m.group(2)) - float(height)) <= 0.05 + 1e-9,
+                  f"{what}: summary {summary!r} for {kind} {height}")
+        check(str(ev["UID"]).endswith(at.strftime("%Y%m%dT%H%M00Z@ebbon")), f"{what}: UID {ev['UID']} names the minute")
+    uids = [str(e["UID"]) for e in events]
+    check(len(set(uids)) == len(uids), f"{what}: UIDs differ from each other")
+    check(uids == [str(e["UID"]) for e in icalendar.Calendar.from_ical(again).walk("VEVENT")],
+          f"{what}: the same UIDs in a run made at another time")
+    check(raw != again, f"{what}: DTSTAMP follows SOURCE_DATE_EPOCH")
+    uids_of[station] = set(uids)
+
+# The Latin-1 name: escaped commas in the file, the name itself once read;
+# a long DESCRIPTION folded.
+raw = run(["range", "--station", "9759394", "--from", "2025-01-01", "--to", "2025-01-01", "--format", "ics"], 0)
+check("LOCATION:Mayagüez\\, Puerto Rico\r\n".encode() in raw, "the comma of the name escaped in LOCATION")
+check(b"\r\n " in raw, "long lines folded")
+ev = icalendar.Calendar.from_ical(raw).walk("VEVENT")[0]
+check(str(ev["LOCATION"]) == "Mayagüez, Puerto Rico", f"LOCATION reads {ev['LOCATION']!r}")
+check("Mayagüez, Puerto Rico" in str(ev["DESCRIPTION"]), "the name in DESCRIPTION")
+check(str(ev["UID"]).startswith("9759394-"), f"UID {ev['UID']}")
+check(not (uids_of["9759394"] & uids_of["9759394/sub"]), "the offset record's UIDs are its own")
+
+# A bad flag.
+r = subprocess.run([EBBON, "range", "--from", "2025-01-01", "--to", "2025-01-01", "--ics-sun"], capture_output=True)
+check(r.returncode == 2 and r.stdout == b"", "--ics-sun without --format ics is a usage error")
+
+print(f"ics: {checks - len(failures)} of {checks} checks passed")
+sys.exit(1 if failures else 0)
