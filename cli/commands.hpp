@@ -32,6 +32,7 @@ void setup_range(CLI::App& app);
 void setup_plot(CLI::App& app);
 void setup_station(CLI::App& app);
 void setup_stations(CLI::App& app);
+void setup_stats(CLI::App& app);
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -85,6 +86,27 @@ struct DateOption {
     CivilDate in(const Zone& zone) const { return date_option("--date", text, zone, option->count() > 0); }
 };
 void add_date_option(CLI::App& command, DateOption& date, const std::string& help);
+
+// --from and --to as local dates or date-times, and --fold (span.cpp).
+struct SpanOptions {
+    std::string from, to;
+    std::string fold;  // earlier, later, or empty: refuse a time the clock skips or repeats
+};
+void add_span_options(CLI::App& command, SpanOptions& o);
+// The instants [from, to) in UTC seconds: --from's local midnight (or
+// time), to the midnight after --to's date (or its time); and the local
+// dates of the first and last day they touch.
+struct TimeSpan {
+    std::int64_t from, to;
+    CivilDate first, last;
+};
+TimeSpan time_span(const SpanOptions& o, const Zone& zone);
+
+// --clock 12|24 for text output.
+void add_clock_option(CLI::App& command, Clock& clock);
+
+// --station given once or more; empty: the built-in station.
+void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::string>& stations);
 
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.

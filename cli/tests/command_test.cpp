@@ -212,7 +212,7 @@ TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
         {{"day", "--step", "0"}, 2, "--step"},
         {{"day", "--format", "xml"}, 2, "xml"},
         {{"range", "--to", "2024-03-01"}, 2, "--from"},
-        {{"range", "--from", "2024-03-02", "--to", "2024-03-01"}, 2, "before"},
+        {{"range", "--from", "2024-03-02", "--to", "2024-03-01"}, 2, "does not come after --from"},
         {{"plot", "--date", "2024-03-01"}, 2, "--output"},
         {{"plot", "--days", "0", "--output", "x.svg"}, 2, "--days"},
         {{"day", "--station", "absent.toml"}, 1, "absent.toml: cannot read"},
@@ -323,6 +323,9 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     // The fixture's records name their id context TEST, not NOAA's NOS.
     EXPECT_EQ(from_harmonics["station"]["source"], "TEST");
     for (const char* key : {"id", "source", "license", "commercial_use"}) from_harmonics["station"].erase(key);
+    // A station file has no id.
+    EXPECT_EQ(from_file["station"]["id"], "");
+    from_file["station"].erase("id");
     EXPECT_EQ(from_file, from_harmonics);
     const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",
                                          "2024-03-10", "--format", "json"})
@@ -342,10 +345,10 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     write("creek.toml", creek_station.out);
     Json creek_from_harmonics = c;
     for (const char* key : {"id", "source", "license", "commercial_use"}) creek_from_harmonics["station"].erase(key);
-    EXPECT_EQ(Json::parse(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10",
-                               "--format", "json"})
-                              .out),
-              creek_from_harmonics);
+    Json creek_from_file = Json::parse(
+        run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out);
+    creek_from_file["station"].erase("id");
+    EXPECT_EQ(creek_from_file, creek_from_harmonics);
     const Outcome csv = run(
         {"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
     EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
@@ -472,7 +475,7 @@ TEST_F(Command, TheWorldsStationsOfTheInstalledDatabase) {
         {{"stations", "arun platform"}, {" cc-by-nc-4.0* Arun Platform\n", "\n* not for commercial use"}, ""},
         {{"day", "--station", "ticon/arunplatformtg-aru-gbr-cmems", "--date", "2025-03-30", "--format", "csv"},
          {"# ticon/arunplatformtg-aru-gbr-cmems Arun Platform: TICON-4, licence cc-by-nc-4.0 (not for commercial "
-          "use)\ntime,utc_offset,height\n"},
+          "use)\ntime,utc_offset,height,units\n"},
          "are licensed cc-by-nc-4.0: not for commercial use"},
         {{"stations", "--country", "GB", "--limit", "2"}, {"\n" + aberdeen + " reference "}, ""},
     };
@@ -653,9 +656,9 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     ASSERT_EQ(events.status, 0) << events.err;
     EXPECT_EQ(events.out.substr(0, events.out.find('\n')),
               "# 8413320 Bar Harbor, Frenchman Bay, Maine: NOAA, licence public domain");
-    EXPECT_NE(events.out.find("\ndate,time,utc_offset,event,height\n"), std::string::npos);
+    EXPECT_NE(events.out.find("\ndate,time,utc_offset,event,height,units\n"), std::string::npos);
     EXPECT_NE(events.out.find("2024-11-03,00:22:00,-04:00,high,"), std::string::npos) << events.out;
-    EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
+    EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,,\n"), std::string::npos) << events.out;
 
     // The built-in station keeps Guam's clocks; --zone gives any other.
     const Outcome guam = run({"day", "--date", "2024-03-01"});

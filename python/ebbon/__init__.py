@@ -27,7 +27,7 @@ from . import _ebbon
 from ._ebbon import Station, __version__
 
 __all__ = ["Station", "StationInfo", "Event", "ModuleDay", "stations", "predict", "predict_series",
-           "extremes", "sun_events", "moon_phases", "day", "__version__"]
+           "extremes", "mark_crossings", "sun_events", "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
 _MINUTE_US = 60_000_000
@@ -195,6 +195,20 @@ def extremes(station, start, end, zone=None):
     tz = _tzinfo(zone)
     found = _ebbon.extremes(station, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
     return [Event(_local(minute * 60, tz), kind, np.float32(height)) for minute, kind, height in found]
+
+
+def mark_crossings(station, level, start, end, zone=None):
+    """The times the tide rises through and falls through ``level`` (in the
+    station's units) in [start, end), to the second, in time order: a list
+    of Event of kind "rising" or "falling" whose height is the level,
+    instants in the display zone.  Within a minute the curve is the cubic
+    through its two minute heights with the curve's rate at both."""
+    zone = _zone(station, zone)
+    a, b = _span(start, end, zone)
+    tz = _tzinfo(zone)
+    level = float(level)
+    found = _ebbon.mark_crossings(station, level, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
+    return [Event(_local(second, tz), kind, np.float32(level)) for second, kind in found]
 
 
 def sun_events(station, start, end, zone=None):

@@ -28,6 +28,7 @@
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/lookup.hpp"
+#include "ebbon_host/marks.hpp"
 #include "ebbon_host/moon.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
@@ -257,6 +258,26 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
     return out;
 }
 
+// The crossings of a level by the curve between the UTC minutes [from, to):
+// (second, "rising" or "falling").
+std::vector<std::pair<std::int64_t, std::string>> mark_crossings(const PyStation& s, double level, std::int64_t from,
+                                                                 std::int64_t to) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    SignalCheck check_signals;
+    Forecast forecast(*s.station);
+    {
+        py::gil_scoped_release released;
+        constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
+        for (std::int64_t a = from; a < to; a += chunk) {
+            check_signals();
+            for (const Crossing& c : ebbon_host::mark_crossings(forecast, level, a, std::min(to, a + chunk)))
+                out.emplace_back(c.at, c.rising ? "rising" : "falling");
+        }
+    }
+    warn_if_left_file_years(forecast, *s.station);
+    return out;
+}
+
 // Sunrises and sunsets in the UTC seconds [from, to), found day by day in
 // the local days of `zone`: (second, kind).
 std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s, const std::string& zone,
@@ -466,6 +487,8 @@ PYBIND11_MODULE(_ebbon, m) {
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
           py::arg("step"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
+    m.def("mark_crossings", &mark_crossings, py::arg("station"), py::arg("level"), py::arg("from_minute"),
+          py::arg("to_minute"));
     m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
     m.def("moon_phases", &moon_phase_events, py::arg("from_second"), py::arg("to_second"));
     m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));
