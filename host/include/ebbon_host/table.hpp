@@ -21,7 +21,8 @@ namespace ebbon_host {
 // Decimals of a height in a table: 2 in feet, 3 in metres, 1 in
 // centimetres (2 in any other unit).
 int height_decimals(std::string_view units);
-// A height so rounded, "9.72"; fmt rounds the float's exact value.
+// A height so rounded, "9.72"; fmt rounds the float's exact value, and a
+// height that rounds to zero has no sign.
 std::string table_height(double height, std::string_view units);
 // A local clock time given in seconds after midnight, to the nearest
 // minute (23:59:30 and later stay 23:59): "06:14", or "6:14 AM".

@@ -48,7 +48,10 @@ int height_decimals(std::string_view units) {
 }
 
 std::string table_height(double height, std::string_view units) {
-    return fmt::format("{:.{}f}", height, height_decimals(units));
+    std::string text = fmt::format("{:.{}f}", height, height_decimals(units));
+    // A height that rounds to zero is printed without its sign.
+    if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
 std::string table_clock(int clock_seconds, Clock clock) {
