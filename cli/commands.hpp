@@ -91,8 +91,9 @@ void add_date_option(CLI::App& command, DateOption& date, const std::string& hel
 struct SpanOptions {
     std::string from, to;
     std::string fold;  // earlier, later, or empty: refuse a time the clock skips or repeats
+    const CLI::Option* from_option = nullptr;
 };
-void add_span_options(CLI::App& command, SpanOptions& o);
+void add_span_options(CLI::App& command, SpanOptions& o, bool required = true);
 // The instants [from, to) in UTC seconds: --from's local midnight (or
 // time), to the midnight after --to's date (or its time); and the local
 // dates of the first and last day they touch.

@@ -51,13 +51,14 @@ void range_station(const RangeOptions& o, const StationOptions& so, std::size_t 
         // exit status tells that the output is not whole.
         const CivilDate d = civil_from_days(n);
         try {
-            const Day day = clip_day(forecast.day(d), span.from, span.to);
+            const Day whole = forecast.day(d);
+            const Day day = clip_day(whole, span.from, span.to);
             std::vector<Event> extra;
             if (mark)
                 extra = crossing_events(
                     day, mark_crossings(forecast, *o.mark, day.span.start, day.span.start + day.span.minutes), *mark);
             if (table)
-                table->day(day, merge_events(day_events(day), extra));
+                table->day(day, merge_events(day_events(day), extra), day.span.minutes == whole.span.minutes);
             else
                 writer->day(day, extra);
             emit(out);

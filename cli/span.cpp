@@ -35,9 +35,13 @@ std::int64_t instant(const std::string& option, const std::string& text, const Z
 
 }  // namespace
 
-void add_span_options(CLI::App& command, SpanOptions& o) {
-    command.add_option("--from", o.from, fmt::format("start: {}", local_help))->required();
-    command.add_option("--to", o.to, fmt::format("end: {} (a date is included whole)", local_help))->required();
+void add_span_options(CLI::App& command, SpanOptions& o, bool required) {
+    CLI::Option* from = command.add_option("--from", o.from, fmt::format("start: {}", local_help))->required(required);
+    CLI::Option* to = command.add_option("--to", o.to, fmt::format("end: {} (a date is included whole)", local_help))
+                          ->required(required)
+                          ->needs(from);
+    from->needs(to);
+    o.from_option = from;
     command
         .add_option("--fold", o.fold,
                     "a --from or --to time the clock shows twice as it goes back: earlier or later of the two "

@@ -210,6 +210,18 @@ TEST_F(Command, PlotWritesAnSvgFile) {
     const std::string svg = read(path("tide.svg"));
     EXPECT_NE(svg.find("Apra Harbor, Guam \u2014 2024-03-01 to 2024-03-02"), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    // Any span of local time: its days cut where it starts and ends.
+    const Outcome span = run(
+        {"plot", "--from", "2024-03-01T12:00", "--to", "2024-03-03 06:00", "--output", "span.svg"});
+    ASSERT_EQ(span.status, 0) << span.err;
+    const std::string cut = read(path("span.svg"));
+    EXPECT_NE(cut.find("Apra Harbor, Guam \u2014 2024-03-01 to 2024-03-03"), std::string::npos);
+    EXPECT_NE(cut.find(">12:00</text>"), std::string::npos);
+    EXPECT_NE(cut.find(">06:00</text>"), std::string::npos);
+    EXPECT_EQ(run({"plot", "--from", "2024-03-01", "--to", "2024-04-02", "--output", "long.svg"}).status, 2);
+    EXPECT_EQ(
+        run({"plot", "--from", "2024-03-01", "--to", "2024-03-02", "--date", "2024-03-01", "--output", "x.svg"}).status,
+        2);
 }
 
 TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {

@@ -31,7 +31,9 @@ std::string table_clock(int clock_seconds, Clock clock);
 // The part of a day in [from, to) (UTC seconds; whole minutes of the day
 // from the first that starts at or after `from` to the last before `to`):
 // its span starts there, its heights, sun events and high and low waters
-// are those within.  A day wholly within is returned as it is.
+// are those within.  A day wholly within is returned as it is.  A part
+// without sunrise or sunset has sun_all_day up or down, as the sun stays
+// through it.
 Day clip_day(const Day& day, std::int64_t from, std::int64_t to);
 
 // Crossings of a mark as events of the day that holds them: "rising" or
@@ -44,14 +46,16 @@ std::vector<Event> merge_events(const std::vector<Event>& a, const std::vector<E
 // station's name and id, its zone, units and datum (and the mark, if
 // any), then for each day a line with its date and weekday and one line
 // per event: the local clock (with the zone's abbreviation on the first
-// event and wherever it changes), the event, the height.  Days whose sun
-// neither rises nor sets say whether it stays up or down.
+// event and wherever it changes), the event, the height.  Whole days whose
+// sun neither rises nor sets say whether it stays up or down.
 class EventTable {
 public:
     EventTable(Buffer& out, const Station& station, const std::string& zone, Clock clock,
                std::optional<float> mark = std::nullopt);
     void begin();
-    void day(const Day& day, const std::vector<Event>& events);
+    // `whole`: the day is not cut by the span (a part says nothing of the
+    // sun staying up or down all day).
+    void day(const Day& day, const std::vector<Event>& events, bool whole = true);
 
 private:
     Buffer& out_;

@@ -87,7 +87,16 @@ Day clip_day(const Day& day, std::int64_t from, std::int64_t to) {
     const std::int64_t begin = c.span.start * 60, end = begin + std::int64_t(c.span.minutes) * 60;
     for (const SunEvent& e : day.sun)
         if (e.at >= std::max(begin, from) && e.at < std::min(end, to)) c.sun.push_back(e);
-    if (c.sun.empty() && !day.sun.empty()) c.sun_all_day = SunAllDay::no;
+    // A part without sunrise or sunset has the sun up or down throughout:
+    // as the last event before it left it, else as the first after it
+    // finds it.
+    if (c.sun.empty() && !day.sun.empty()) {
+        const SunEvent* before = nullptr;
+        for (const SunEvent& e : day.sun)
+            if (e.at < begin) before = &e;
+        const bool up = before ? before->kind == SunKind::sunrise : day.sun.front().kind == SunKind::sunset;
+        c.sun_all_day = up ? SunAllDay::up : SunAllDay::down;
+    }
     for (const TideEvent& e : day.extremes)
         if (e.minute >= first && e.minute < last) c.extremes.push_back({e.minute - first, e.kind, e.height});
     return c;
@@ -134,7 +143,7 @@ void EventTable::begin() {
     abbreviation_.clear();
 }
 
-void EventTable::day(const Day& day, const std::vector<Event>& events) {
+void EventTable::day(const Day& day, const std::vector<Event>& events, bool whole) {
     fmt::format_to(to(out_), "\n{} {}\n", format_date(day.date), weekday(day.date));
     for (const Event& e : events) {
         const int minute = int(e.seconds / 60);
@@ -150,7 +159,7 @@ void EventTable::day(const Day& day, const std::vector<Event>& events) {
             fmt::format_to(to(out_), "{}", e.name);
         out_.push_back('\n');
     }
-    if (day.sun.empty() && day.sun_all_day != SunAllDay::no)
+    if (whole && day.sun.empty() && day.sun_all_day != SunAllDay::no)
         fmt::format_to(to(out_), "  sun {} all day\n", day.sun_all_day == SunAllDay::up ? "up" : "down");
 }
 
