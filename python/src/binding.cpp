@@ -260,8 +260,8 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
 
 // The crossings of a level by the curve between the UTC minutes [from, to):
 // (second, "rising" or "falling").
-std::vector<std::pair<std::int64_t, std::string>> mark_crossings(const PyStation& s, double level, std::int64_t from,
-                                                                 std::int64_t to) {
+std::vector<std::pair<std::int64_t, std::string>> crossings_of(const PyStation& s, double level, std::int64_t from,
+                                                               std::int64_t to) {
     std::vector<std::pair<std::int64_t, std::string>> out;
     SignalCheck check_signals;
     Forecast forecast(*s.station);
@@ -487,7 +487,7 @@ PYBIND11_MODULE(_ebbon, m) {
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
           py::arg("step"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
-    m.def("mark_crossings", &mark_crossings, py::arg("station"), py::arg("level"), py::arg("from_minute"),
+    m.def("mark_crossings", &crossings_of, py::arg("station"), py::arg("level"), py::arg("from_minute"),
           py::arg("to_minute"));
     m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
     m.def("moon_phases", &moon_phase_events, py::arg("from_second"), py::arg("to_second"));
