@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -108,6 +109,13 @@ void add_clock_option(CLI::App& command, Clock& clock);
 
 // --station given once or more; empty: the built-in station.
 void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::string>& stations);
+// Runs `each` for every station of those (the built-in one when none is
+// given), with `base`'s other options and the station's place in the list;
+// several stations' JSON documents become the array of one,
+// {"stations": [...]}: `each` writes a comma before all but the first and
+// no newline after its document.
+void for_each_station(const StationOptions& base, const std::vector<std::string>& stations, Format format,
+                      const std::function<void(const StationOptions&, std::size_t)>& each);
 
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.

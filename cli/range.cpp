@@ -76,15 +76,8 @@ void range_station(const RangeOptions& o, const StationOptions& so, std::size_t 
 }
 
 void run_range(const RangeOptions& o) {
-    const bool several = o.stations.size() > 1;
-    if (several && o.format == Format::json) emit(std::string_view("{\"stations\":["));
-    const std::vector<std::string> names = o.stations.empty() ? std::vector<std::string>{""} : o.stations;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        StationOptions so = o.station;
-        so.station = names[i];
-        range_station(o, so, i, several);
-    }
-    if (several && o.format == Format::json) emit(std::string_view("]}\n"));
+    for_each_station(o.station, o.stations, o.format,
+                     [&](const StationOptions& so, std::size_t i) { range_station(o, so, i, o.stations.size() > 1); });
 }
 
 }  // namespace

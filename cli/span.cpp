@@ -74,3 +74,20 @@ void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::
 }
 
 }  // namespace ebbon_cli
+
+namespace ebbon_cli {
+
+void for_each_station(const StationOptions& base, const std::vector<std::string>& stations, Format format,
+                      const std::function<void(const StationOptions&, std::size_t)>& each) {
+    const bool wrap = stations.size() > 1 && format == Format::json;
+    if (wrap) emit(std::string_view("{\"stations\":["));
+    const std::vector<std::string> names = stations.empty() ? std::vector<std::string>{""} : stations;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        StationOptions o = base;
+        o.station = names[i];
+        each(o, i);
+    }
+    if (wrap) emit(std::string_view("]}\n"));
+}
+
+}  // namespace ebbon_cli

@@ -22,11 +22,7 @@ struct StatsOptions {
 void run_stats(const StatsOptions& o) {
     const bool several = o.stations.size() > 1;
     const bool json = o.format == Format::json;
-    if (several && json) emit(std::string_view("{\"stations\":["));
-    const std::vector<std::string> names = o.stations.empty() ? std::vector<std::string>{""} : o.stations;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        StationOptions so = o.station;
-        so.station = names[i];
+    for_each_station(o.station, o.stations, o.format, [&](const StationOptions& so, std::size_t i) {
         const Station st = load_station(so, o.format);
         const Zone zone = display_zone(so, st);
         const TimeSpan span = time_span(o.span, zone);
@@ -40,8 +36,7 @@ void run_stats(const StatsOptions& o) {
         if (several && json) out.resize(out.size() - 1);
         emit(out);
         note_file_years(forecast, st);
-    }
-    if (several && json) emit(std::string_view("]}\n"));
+    });
 }
 
 }  // namespace

@@ -236,25 +236,32 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
     return out;
 }
 
-// High and low waters in the UTC minutes [from, to): (minute, kind, height).
-std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
-                                                                   std::int64_t to) {
-    std::vector<std::tuple<std::int64_t, std::string, float>> out;
+// The UTC minutes [from, to) a month at a time, [a, b) each, with the GIL
+// released and signals looked at between them.
+template <class Each>
+void by_month(const PyStation& s, std::int64_t from, std::int64_t to, Each each) {
     SignalCheck check_signals;
     Forecast forecast(*s.station);
     {
         py::gil_scoped_release released;
-        // A month at a time, each with a day either side in view, as a day is.
+        // Each with a day either side in view, as a day is.
         constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
         for (std::int64_t a = from; a < to; a += chunk) {
             check_signals();
-            const std::int64_t b = std::min(to, a + chunk);
-            const std::vector<TideEvent> found = forecast.extremes(a, b);
-            for (const TideEvent& e : found)
-                out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+            each(forecast, a, std::min(to, a + chunk));
         }
     }
     warn_if_left_file_years(forecast, *s.station);
+}
+
+// High and low waters in the UTC minutes [from, to): (minute, kind, height).
+std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
+                                                                   std::int64_t to) {
+    std::vector<std::tuple<std::int64_t, std::string, float>> out;
+    by_month(s, from, to, [&](Forecast& forecast, std::int64_t a, std::int64_t b) {
+        for (const TideEvent& e : forecast.extremes(a, b))
+            out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+    });
     return out;
 }
 
@@ -263,18 +270,10 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
 std::vector<std::pair<std::int64_t, std::string>> crossings_of(const PyStation& s, double level, std::int64_t from,
                                                                std::int64_t to) {
     std::vector<std::pair<std::int64_t, std::string>> out;
-    SignalCheck check_signals;
-    Forecast forecast(*s.station);
-    {
-        py::gil_scoped_release released;
-        constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
-        for (std::int64_t a = from; a < to; a += chunk) {
-            check_signals();
-            for (const Crossing& c : ebbon_host::mark_crossings(forecast, level, a, std::min(to, a + chunk)))
-                out.emplace_back(c.at, c.rising ? "rising" : "falling");
-        }
-    }
-    warn_if_left_file_years(forecast, *s.station);
+    by_month(s, from, to, [&](Forecast& forecast, std::int64_t a, std::int64_t b) {
+        for (const Crossing& c : ebbon_host::mark_crossings(forecast, level, a, b))
+            out.emplace_back(c.at, c.rising ? "rising" : "falling");
+    });
     return out;
 }
 
