@@ -66,7 +66,7 @@ void add_clock_option(CLI::App& command, Clock& clock) {
     command.add_option("--clock", clock, "text output's clock: 24 (18:40) or 12 (6:40 PM); default: 24")
         ->transform(CLI::CheckedTransformer(names).description(""))
         ->transform(CLI::IsMember({"12", "24"}))
-        ->type_name("12|24");
+        ->type_name("TEXT");
 }
 
 void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::string>& stations) {
