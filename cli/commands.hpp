@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ void setup_plot(CLI::App& app);
 void setup_calendar(CLI::App& app);
 void setup_station(CLI::App& app);
 void setup_stations(CLI::App& app);
+void setup_stats(CLI::App& app);
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -86,6 +88,35 @@ struct DateOption {
     CivilDate in(const Zone& zone) const { return date_option("--date", text, zone, option->count() > 0); }
 };
 void add_date_option(CLI::App& command, DateOption& date, const std::string& help);
+
+// --from and --to as local dates or date-times, and --fold (span.cpp).
+struct SpanOptions {
+    std::string from, to;
+    std::string fold;  // earlier, later, or empty: refuse a time the clock skips or repeats
+    const CLI::Option* from_option = nullptr;
+};
+void add_span_options(CLI::App& command, SpanOptions& o, bool required = true);
+// The instants [from, to) in UTC seconds: --from's local midnight (or
+// time), to the midnight after --to's date (or its time); and the local
+// dates of the first and last day they touch.
+struct TimeSpan {
+    std::int64_t from, to;
+    CivilDate first, last;
+};
+TimeSpan time_span(const SpanOptions& o, const Zone& zone);
+
+// --clock 12|24 for text output.
+void add_clock_option(CLI::App& command, Clock& clock);
+
+// --station given once or more; empty: the built-in station.
+void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::string>& stations);
+// Runs `each` for every station of those (the built-in one when none is
+// given), with `base`'s other options and the station's place in the list;
+// several stations' JSON documents become the array of one,
+// {"stations": [...]}: `each` writes a comma before all but the first and
+// no newline after its document.
+void for_each_station(const StationOptions& base, const std::vector<std::string>& stations, Format format,
+                      const std::function<void(const StationOptions&, std::size_t)>& each);
 
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.

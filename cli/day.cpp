@@ -12,6 +12,7 @@ struct DayOptions {
     DateOption date;
     int step = 60;
     Format format = Format::text;
+    Clock clock = Clock::h24;
 };
 
 void run_day(const DayOptions& o) {
@@ -20,7 +21,7 @@ void run_day(const DayOptions& o) {
     const CivilDate date = o.date.in(zone);
     Forecast forecast(st, zone);
     Buffer out;
-    write_day(out, o.format, st, forecast.day(date), o.step);
+    write_day(out, o.format, st, forecast.day(date), o.step, o.clock);
     emit(out);
     note_file_years(forecast, st);
 }
@@ -34,6 +35,7 @@ void setup_day(CLI::App& app) {
     add_date_option(*day, o->date, "local date YYYY-MM-DD; default: today in the zone");
     add_step_option(*day, o->step);
     add_format_option(*day, o->format, {Format::text, Format::csv, Format::json});
+    add_clock_option(*day, o->clock);
     add_source_options(*day, o->station);
     add_method_option(*day, o->station);
     add_zone_option(*day, o->station);

@@ -10,7 +10,7 @@ case "$1" in
   *) echo "usage: EBBON_PROGRAM=PATH $0 --help|--version" >&2; exit 2 ;;
 esac
 "$program" --help
-for command in day range plot calendar station stations; do
+for command in day range plot calendar stats station stations; do
   # *Title* starts a section of help2man's; an indented "$ " line is shown
   # as a command.
   printf '\n*Command %s*\n' "$command"

@@ -6,6 +6,7 @@
 #include "commands.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/plot.hpp"
+#include "ebbon_host/table.hpp"
 #include "ebbon_host/write_file.hpp"
 
 namespace ebbon_cli {
@@ -15,6 +16,7 @@ struct PlotOptions {
     StationOptions station;
     DateOption date;
     int days = 1;
+    SpanOptions span;  // instead of --date and --days
     std::string output;
     Format format = Format::svg;
     const CLI::Option* format_given = nullptr;
@@ -24,13 +26,24 @@ struct PlotOptions {
 void run_plot(const PlotOptions& o) {
     const Station st = load_station(o.station);
     const Zone zone = display_zone(o.station, st);
-    const CivilDate first = o.date.in(zone);
-    const CivilDate last = add_days(first, o.days - 1);
-    if (last.year > last_year)
-        throw UsageError(fmt::format("--days {}: the plot would end after {}", o.days, last_year));
     Forecast forecast(st, zone);
     std::vector<Day> series;
-    for (int k = 0; k < o.days; ++k) series.push_back(forecast.day(add_days(first, k)));
+    if (o.span.from_option->count() > 0) {
+        // Any span of local time within 31 days, its first and last days cut.
+        const TimeSpan span = time_span(o.span, zone);
+        const long days = days_from_civil(span.last) - days_from_civil(span.first) + 1;
+        if (days > 31)
+            throw UsageError(
+                fmt::format("--from {} --to {}: {} days; a plot shows 1 to 31", o.span.from, o.span.to, days));
+        for (long k = 0; k < days; ++k)
+            series.push_back(clip_day(forecast.day(add_days(span.first, k)), span.from, span.to));
+    } else {
+        const CivilDate first = o.date.in(zone);
+        const CivilDate last = add_days(first, o.days - 1);
+        if (last.year > last_year)
+            throw UsageError(fmt::format("--days {}: the plot would end after {}", o.days, last_year));
+        for (int k = 0; k < o.days; ++k) series.push_back(forecast.day(add_days(first, k)));
+    }
     // Without --format, a file named *.png is PNG.
     const bool png = o.format_given->count() > 0 ? o.format == Format::png
                                                  : o.output.size() > 4 && o.output.ends_with(".png");
@@ -46,7 +59,10 @@ void setup_plot(CLI::App& app) {
     CLI::App* plot = app.add_subcommand("plot", "An SVG or PNG picture of the tide curve.");
     add_station_option(*plot, o->station);
     add_date_option(*plot, o->date, "first local date YYYY-MM-DD; default: today in the zone");
-    plot->add_option("--days", o->days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
+    CLI::Option* days =
+        plot->add_option("--days", o->days, "number of days (1 to 31); default: 1")->check(CLI::Range(1, 31));
+    add_span_options(*plot, o->span, false);
+    plot->get_option("--from")->excludes("--date")->excludes(days);
     plot->add_option("--output", o->output,
                      "the file to write (- for standard output); without --format, a name ending in .png is PNG")
         ->required();

@@ -1,22 +1,28 @@
-// ebbon range: several days in turn.
+// ebbon range: several days in turn, at one station or several.
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "commands.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/ics.hpp"
+#include "ebbon_host/marks.hpp"
+#include "ebbon_host/table.hpp"
 
 namespace ebbon_cli {
 namespace {
 
 struct RangeOptions {
     StationOptions station;
-    std::string from, to;
+    std::vector<std::string> stations;
+    SpanOptions span;
     int step = 60;
     bool events_only = false;
+    std::optional<double> mark;
+    Clock clock = Clock::h24;
     bool ics_sun = false;
     Format format = Format::csv;
 };
@@ -34,12 +40,18 @@ std::int64_t ics_stamp() {
 
 // The days as one iCalendar file, each high and low water (and sun event)
 // an event at its UTC minute.
-void run_range_ics(const RangeOptions& o, const Station& st, Forecast& forecast, CivilDate from, CivilDate to) {
+void run_range_ics(const RangeOptions& o, const Station& st, Forecast& forecast, const TimeSpan& span) {
     std::vector<IcsEvent> events;
-    for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
+    for (long n = days_from_civil(span.first); n <= days_from_civil(span.last); ++n) {
         const CivilDate d = civil_from_days(n);
         try {
-            for (IcsEvent& e : ics_day_events(st, forecast.day(d), o.ics_sun)) events.push_back(std::move(e));
+            const Day day = clip_day(forecast.day(d), span.from, span.to);
+            std::vector<Event> extra;
+            if (o.mark)
+                extra = crossing_events(
+                    day, mark_crossings(forecast, *o.mark, day.span.start, day.span.start + day.span.minutes),
+                    float(*o.mark));
+            for (IcsEvent& e : ics_day_events(st, day, o.ics_sun, extra)) events.push_back(std::move(e));
         } catch (const std::exception& e) {
             throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
         }
@@ -49,52 +61,89 @@ void run_range_ics(const RangeOptions& o, const Station& st, Forecast& forecast,
     emit(ics_text(calendar, events));
 }
 
-void run_range(const RangeOptions& o) {
-    const Station st = load_station(o.station, o.format);
-    const Zone zone = display_zone(o.station, st);
-    const CivilDate from = date_option("--from", o.from, zone), to = date_option("--to", o.to, zone);
-    if (days_from_civil(to) < days_from_civil(from))
-        throw UsageError(fmt::format("--to {} comes before --from {}", o.to, o.from));
+// One station's days from the span's first to its last, each limited to
+// the span; `index` counts the stations written before.
+void range_station(const RangeOptions& o, const StationOptions& so, std::size_t index, bool several) {
+    const Station st = load_station(so, o.format);
+    const Zone zone = display_zone(so, st);
+    const TimeSpan span = time_span(o.span, zone);
     Forecast forecast(st, zone);
     if (o.format == Format::ics) {
-        run_range_ics(o, st, forecast, from, to);
+        run_range_ics(o, st, forecast, span);
         note_file_years(forecast, st);
         return;
     }
     if (o.ics_sun) throw UsageError("--ics-sun: only with --format ics");
     Buffer out;
-    RangeWriter writer(out, st, zone.name(), o.format, o.events_only, o.step);
-    writer.begin();
+    // A mark lists events: its crossings are events among the others.
+    const bool events = o.events_only || o.mark.has_value();
+    const std::optional<float> mark = o.mark ? std::optional<float>(float(*o.mark)) : std::nullopt;
+    std::optional<RangeWriter> writer;
+    std::optional<EventTable> table;
+    if (o.format == Format::text) {
+        if (index > 0) out.push_back('\n');
+        table.emplace(out, st, zone.name(), o.clock, mark);
+        table->begin();
+    } else {
+        if (o.format == Format::json && index > 0) out.push_back(',');
+        writer.emplace(out, st, zone.name(), o.format, events, o.step, several);
+        writer->begin(index == 0);
+    }
     emit(out);
-    for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
+    for (long n = days_from_civil(span.first); n <= days_from_civil(span.last); ++n) {
         // A day that fails says which: what came before it stands, and the
         // exit status tells that the output is not whole.
         const CivilDate d = civil_from_days(n);
         try {
-            writer.day(forecast.day(d));
+            const Day whole = forecast.day(d);
+            const Day day = clip_day(whole, span.from, span.to);
+            std::vector<Event> extra;
+            if (mark)
+                extra = crossing_events(
+                    day, mark_crossings(forecast, *o.mark, day.span.start, day.span.start + day.span.minutes), *mark);
+            if (table)
+                table->day(day, merge_events(day_events(day), extra), day.span.minutes == whole.span.minutes);
+            else
+                writer->day(day, extra);
             emit(out);
         } catch (const std::exception& e) {
             throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
         }
     }
-    writer.end();
+    if (writer) {
+        writer->end();
+        // Several stations' documents are the elements of one array.
+        if (several && o.format == Format::json) out.resize(out.size() - 1);
+    }
     emit(out);
     note_file_years(forecast, st);
+}
+
+void run_range(const RangeOptions& o) {
+    // An iCalendar file is one station's calendar: its UIDs and places are the station's.
+    if (o.format == Format::ics && o.stations.size() > 1)
+        throw UsageError("--format ics: one --station per calendar file");
+    for_each_station(o.station, o.stations, o.format,
+                     [&](const StationOptions& so, std::size_t i) { range_station(o, so, i, o.stations.size() > 1); });
 }
 
 }  // namespace
 
 void setup_range(CLI::App& app) {
     auto o = std::make_shared<RangeOptions>();
-    CLI::App* range = app.add_subcommand("range", "Several days in turn, from one date to another.");
-    range->add_option("--from", o->from, "first local date YYYY-MM-DD")->required();
-    range->add_option("--to", o->to, "last local date YYYY-MM-DD")->required();
-    add_station_option(*range, o->station);
-    add_format_option(*range, o->format, {Format::csv, Format::json, Format::ics});
+    CLI::App* range = app.add_subcommand("range",
+                                         "Several days in turn, or any span of local time, at one station or several.");
+    add_span_options(*range, o->span);
+    add_stations_option(*range, o->station, o->stations);
+    add_format_option(*range, o->format, {Format::csv, Format::json, Format::text, Format::ics});
     add_step_option(*range, o->step);
-    range->add_flag("--events", o->events_only, "only high and low waters and sun events, one row each");
+    range->add_flag("--events", o->events_only,
+                    "only high and low waters and sun events, one row each (text always lists events)");
+    range->add_option("--mark", o->mark,
+                      "a level, in the output's units: the times the tide rises and falls through it, as events");
     range->add_flag("--ics-sun", o->ics_sun,
                     "with --format ics: sunrises and sunsets as events too (high and low waters always)");
+    add_clock_option(*range, o->clock);
     add_source_options(*range, o->station);
     add_method_option(*range, o->station);
     add_zone_option(*range, o->station);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,27 @@ TEST_F(Command, DaysPrintAsTheStoredOutputs) {
          "range-8413320-2024-11-02-04.csv"},
         {{"range", "--station", "8413320", "--from", "2024-11-02", "--to", "2024-11-04", "--step", "60"},
          "range-8413320-2024-11-02-04-file.csv"},
+        // Tide tables: the clocks going forward with a mark; a polar day; an
+        // offset station as the clocks go back; part of a day on the 12-hour
+        // clock; two stations, one named outside ASCII, as text and as CSV;
+        // a month's statistics.
+        {{"range", "--station", "8443970", "--from", "2025-03-08", "--to", "2025-03-10", "--format", "text", "--mark",
+          "5"},
+         "range-8443970-2025-03-08-10-mark.txt"},
+        {{"range", "--station", "9494935", "--from", "2025-06-20", "--to", "2025-06-21", "--format", "text"},
+         "range-9494935-2025-06-20-21.txt"},
+        {{"range", "--station", "9447110", "--from", "2024-11-02", "--to", "2024-11-03", "--format", "text"},
+         "range-9447110-2024-11-02-03.txt"},
+        {{"range", "--station", "8413320", "--from", "2024-11-03", "--to", "2024-11-03 06:00", "--format", "text",
+          "--clock", "12"},
+         "range-8413320-2024-11-03-clock12.txt"},
+        {{"range", "--station", "9759394", "--station", "8443970", "--from", "2025-03-07", "--to", "2025-03-07",
+          "--format", "text"},
+         "range-two-stations-2025-03-07.txt"},
+        {{"range", "--station", "9759394", "--station", "8443970", "--from", "2025-03-07", "--to", "2025-03-07",
+          "--events", "--mark", "1"},
+         "range-two-stations-2025-03-07-mark.csv"},
+        {{"stats", "--station", "8443970", "--from", "2025-03-01", "--to", "2025-03-31"}, "stats-8443970-2025-03.txt"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
@@ -188,6 +210,18 @@ TEST_F(Command, PlotWritesAnSvgFile) {
     const std::string svg = read(path("tide.svg"));
     EXPECT_NE(svg.find("Apra Harbor, Guam \u2014 2024-03-01 to 2024-03-02"), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    // Any span of local time: its days cut where it starts and ends.
+    const Outcome span = run(
+        {"plot", "--from", "2024-03-01T12:00", "--to", "2024-03-03 06:00", "--output", "span.svg"});
+    ASSERT_EQ(span.status, 0) << span.err;
+    const std::string cut = read(path("span.svg"));
+    EXPECT_NE(cut.find("Apra Harbor, Guam \u2014 2024-03-01 to 2024-03-03"), std::string::npos);
+    EXPECT_NE(cut.find(">12:00</text>"), std::string::npos);
+    EXPECT_NE(cut.find(">06:00</text>"), std::string::npos);
+    EXPECT_EQ(run({"plot", "--from", "2024-03-01", "--to", "2024-04-02", "--output", "long.svg"}).status, 2);
+    EXPECT_EQ(
+        run({"plot", "--from", "2024-03-01", "--to", "2024-03-02", "--date", "2024-03-01", "--output", "x.svg"}).status,
+        2);
 }
 
 TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
@@ -212,7 +246,20 @@ TEST_F(Command, FaultsExitWithOneLineOnStderrAndNothingOnStdout) {
         {{"day", "--step", "0"}, 2, "--step"},
         {{"day", "--format", "xml"}, 2, "xml"},
         {{"range", "--to", "2024-03-01"}, 2, "--from"},
-        {{"range", "--from", "2024-03-02", "--to", "2024-03-01"}, 2, "before"},
+        {{"range", "--from", "2024-03-02", "--to", "2024-03-01"}, 2, "does not come after --from"},
+        {{"range", "--from", "2024-03-01T06:00", "--to", "2024-03-01 06:00"}, 2, "does not come after --from"},
+        {{"range", "--from", "2024-03-01T24:00", "--to", "2024-03-02"}, 2, "--from: '2024-03-01T24:00' is not"},
+        {{"range", "--station", "8443970", "--from", "2025-11-02 01:30", "--to", "2025-11-03"},
+         2,
+         "--from: 2025-11-02 01:30 in America/New_York happens twice, the clock going back "
+         "(2025-11-02T01:30:00-04:00 and 2025-11-02T01:30:00-05:00); give --fold earlier or --fold later"},
+        {{"stats", "--station", "8443970", "--from", "2025-03-01", "--to", "2025-03-09T02:30"},
+         2,
+         "--to: 2025-03-09 02:30 in America/New_York does not happen, the clock jumping over it; give --fold"},
+        {{"range", "--from", "2024-03-01", "--to", "2024-03-02", "--fold", "both"}, 2, "--fold"},
+        {{"range", "--from", "2024-03-01", "--to", "2024-03-02", "--clock", "1"}, 2, "--clock"},
+        {{"range", "--from", "2024-03-01", "--to", "2024-03-02", "--mark", "high"}, 2, "--mark"},
+        {{"stats", "--from", "2024-03-01", "--to", "2024-03-02", "--format", "csv"}, 2, "csv"},
         {{"plot", "--date", "2024-03-01"}, 2, "--output"},
         {{"plot", "--days", "0", "--output", "x.svg"}, 2, "--days"},
         {{"day", "--station", "absent.toml"}, 1, "absent.toml: cannot read"},
@@ -323,6 +370,9 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     // The fixture's records name their id context TEST, not NOAA's NOS.
     EXPECT_EQ(from_harmonics["station"]["source"], "TEST");
     for (const char* key : {"id", "source", "license", "commercial_use"}) from_harmonics["station"].erase(key);
+    // A station file has no id.
+    EXPECT_EQ(from_file["station"]["id"], "");
+    from_file["station"].erase("id");
     EXPECT_EQ(from_file, from_harmonics);
     const Json metres = Json::parse(run({"day", "--harmonics", file, "--station", "T100", "--units", "m", "--date",
                                          "2024-03-10", "--format", "json"})
@@ -342,10 +392,10 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     write("creek.toml", creek_station.out);
     Json creek_from_harmonics = c;
     for (const char* key : {"id", "source", "license", "commercial_use"}) creek_from_harmonics["station"].erase(key);
-    EXPECT_EQ(Json::parse(run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10",
-                               "--format", "json"})
-                              .out),
-              creek_from_harmonics);
+    Json creek_from_file = Json::parse(
+        run({"day", "--harmonics", file, "--station", "creek.toml", "--date", "2024-03-10", "--format", "json"}).out);
+    creek_from_file["station"].erase("id");
+    EXPECT_EQ(creek_from_file, creek_from_harmonics);
     const Outcome csv = run(
         {"day", "--harmonics", file, "--station", "T200", "--date", "2024-03-10", "--format", "csv"});
     EXPECT_NE(csv.err.find("interpolated"), std::string::npos) << csv.err;
@@ -472,7 +522,7 @@ TEST_F(Command, TheWorldsStationsOfTheInstalledDatabase) {
         {{"stations", "arun platform"}, {" cc-by-nc-4.0* Arun Platform\n", "\n* not for commercial use"}, ""},
         {{"day", "--station", "ticon/arunplatformtg-aru-gbr-cmems", "--date", "2025-03-30", "--format", "csv"},
          {"# ticon/arunplatformtg-aru-gbr-cmems Arun Platform: TICON-4, licence cc-by-nc-4.0 (not for commercial "
-          "use)\ntime,utc_offset,height\n"},
+          "use)\ntime,utc_offset,height,units\n"},
          "are licensed cc-by-nc-4.0: not for commercial use"},
         {{"stations", "--country", "GB", "--limit", "2"}, {"\n" + aberdeen + " reference "}, ""},
     };
@@ -653,9 +703,9 @@ TEST_F(Command, DaysAreInTheStationsOwnZoneAcrossClockChanges) {
     ASSERT_EQ(events.status, 0) << events.err;
     EXPECT_EQ(events.out.substr(0, events.out.find('\n')),
               "# 8413320 Bar Harbor, Frenchman Bay, Maine: NOAA, licence public domain");
-    EXPECT_NE(events.out.find("\ndate,time,utc_offset,event,height\n"), std::string::npos);
+    EXPECT_NE(events.out.find("\ndate,time,utc_offset,event,height,units\n"), std::string::npos);
     EXPECT_NE(events.out.find("2024-11-03,00:22:00,-04:00,high,"), std::string::npos) << events.out;
-    EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,\n"), std::string::npos) << events.out;
+    EXPECT_NE(events.out.find("2024-11-03,06:13:08,-05:00,sunrise,,\n"), std::string::npos) << events.out;
 
     // The built-in station keeps Guam's clocks; --zone gives any other.
     const Outcome guam = run({"day", "--date", "2024-03-01"});
@@ -892,4 +942,131 @@ TEST_F(Command, ArgumentHolesAndCutStreamsAreUsageOrDataErrors) {
                             fmt::format("LD_PRELOAD='{}' EBBON_FAIL_WRITE_AFTER=1800", EBBON_IO_FAULT_SHIM));
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "ebbon: 2024-03-03: cannot write to standard output: No space left on device\n");
+}
+
+// A time the clock shows twice is either instant with --fold; one it skips
+// is the jump's; the span starts there, to the minute.
+TEST_F(Command, RangesStartAndEndAtLocalTimesOnClockChangeDays) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* fold;
+        const char* start;
+        int minutes;
+    } cases[] = {
+        {"2025-11-02 01:30", "2025-11-02 03:00", "earlier", "2025-11-02T01:30:00-04:00", 150},
+        {"2025-11-02 01:30", "2025-11-02 03:00", "later", "2025-11-02T01:30:00-05:00", 90},
+        {"2025-03-09 02:30", "2025-03-09T04:00", "later", "2025-03-09T03:00:00-04:00", 60},
+        {"2025-03-09T01:15", "2025-03-09 02:30", "earlier", "2025-03-09T01:15:00-05:00", 45},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run({"range", "--station", "8443970", "--from", c.from, "--to", c.to, "--fold", c.fold,
+                               "--format", "json", "--step", "1"});
+        ASSERT_EQ(r.status, 0) << c.from << " " << r.err;
+        const Json doc = Json::parse(r.out);
+        ASSERT_EQ(doc["days"].size(), 1u) << c.from;
+        EXPECT_EQ(doc["days"][0]["start"], c.start) << c.from;
+        EXPECT_EQ(doc["days"][0]["minutes"], c.minutes) << c.from;
+        EXPECT_EQ(doc["days"][0]["heights"].size(), std::size_t(c.minutes)) << c.from;
+    }
+}
+
+// The statistics of a fortnight against a hand computation from the
+// listed events and heights of the same span.
+TEST_F(Command, StatsAreThoseOfTheListedEvents) {
+    for (const char* key : {"8443970", "9759394", "9447110"}) {
+        const std::vector<std::string> span = {"--station", key, "--from", "2025-03-01T06:00", "--to", "2025-03-14"};
+        std::vector<std::string> args = {"stats", "--format", "json"};
+        args.insert(args.end(), span.begin(), span.end());
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The means at a double's precision.
+        const nlohmann::json stats = nlohmann::json::parse(r.out);
+        args = {"range", "--format", "json", "--events"};
+        args.insert(args.end(), span.begin(), span.end());
+        const Json events = Json::parse(run(args).out);
+        args = {"range", "--format", "json", "--step", "1"};
+        args.insert(args.end(), span.begin(), span.end());
+        const Json days = Json::parse(run(args).out);
+
+        // Times as UTC seconds, from the events' ISO 8601 with the offset.
+        const auto utc = [](const std::string& iso) {
+            std::tm tm{};
+            strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+            const int sign = iso[19] == '-' ? -1 : 1;
+            const int offset = sign * (std::stoi(iso.substr(20, 2)) * 60 + std::stoi(iso.substr(23, 2)));
+            return std::int64_t(timegm(&tm)) - offset * 60;
+        };
+        const std::int64_t from = utc(stats["from"]), to = utc(stats["to"]);
+        // --to's date is included whole.
+        EXPECT_EQ(std::string(stats["from"]).substr(0, 19), "2025-03-01T06:00:00") << key;
+        EXPECT_EQ(std::string(stats["to"]).substr(0, 19), "2025-03-15T00:00:00") << key;
+        int highs = 0, lows = 0, sunrises = 0;
+        double hw = 0, lw = 0, top = -1e9, bottom = 1e9;
+        std::string top_at, bottom_at;
+        std::vector<double> hh(40, -1e9), ll(40, 1e9);
+        for (const Json& e : events["events"]) {
+            const std::string kind = e["event"];
+            if (kind == "sunrise") ++sunrises;
+            if (kind != "high" && kind != "low") continue;
+            const double h = e["height"].get<float>();
+            const std::size_t tidal_day = std::size_t((utc(e["at"]) - from) / 89428);
+            if (kind == "high") {
+                ++highs, hw += h;
+                if (h > top) top = h, top_at = e["at"];
+                hh[tidal_day] = std::max(hh[tidal_day], h);
+            } else {
+                ++lows, lw += h;
+                if (h < bottom) bottom = h, bottom_at = e["at"];
+                ll[tidal_day] = std::min(ll[tidal_day], h);
+            }
+        }
+        const int whole = int((to - from) / 89428);
+        double hh_sum = 0, ll_sum = 0;
+        for (int k = 0; k < whole; ++k) hh_sum += hh[std::size_t(k)], ll_sum += ll[std::size_t(k)];
+        double sum = 0;
+        long minutes = 0;
+        for (const Json& d : days["days"])
+            for (const Json& h : d["heights"]) sum += h.get<float>(), ++minutes;
+        const auto near = [](double got, double want) { return std::fabs(got - want) <= 1e-9 * (1 + std::fabs(want)); };
+        EXPECT_EQ(stats["counts"]["high"], highs) << key;
+        EXPECT_EQ(stats["counts"]["low"], lows) << key;
+        EXPECT_EQ(stats["counts"]["sunrise"], sunrises) << key;
+        EXPECT_EQ(stats["highest"]["at"], top_at) << key;
+        EXPECT_EQ(stats["highest"]["height"].get<float>(), float(top)) << key;
+        EXPECT_EQ(stats["lowest"]["at"], bottom_at) << key;
+        EXPECT_EQ(stats["lowest"]["height"].get<float>(), float(bottom)) << key;
+        EXPECT_EQ(stats["minutes"], minutes) << key;
+        EXPECT_EQ(stats["tidal_days"], whole) << key;
+        const std::pair<const char*, double> means[] = {{"mean_level", sum / double(minutes)},
+                                                        {"mean_high_water", hw / highs},
+                                                        {"mean_low_water", lw / lows},
+                                                        {"mean_range", hw / highs - lw / lows},
+                                                        {"mean_higher_high_water", hh_sum / whole},
+                                                        {"mean_lower_low_water", ll_sum / whole}};
+        for (const auto& [name, want] : means)
+            EXPECT_TRUE(near(stats[name].get<double>(), want))
+                << fmt::format("{} {}: got {:.17g}, want {:.17g}", key, name, stats[name].get<double>(), want);
+    }
+}
+
+// Several stations in one JSON document: an array of each one's.
+TEST_F(Command, SeveralStationsAreOneDocument) {
+    for (const char* command : {"range", "stats"}) {
+        const Outcome r = run({command, "--station", "8443970", "--station", "9759394", "--from", "2025-03-07", "--to",
+                               "2025-03-08", "--format", "json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json doc = Json::parse(r.out);
+        ASSERT_EQ(doc["stations"].size(), 2u) << command;
+        EXPECT_EQ(doc["stations"][0]["station"]["id"], "8443970");
+        EXPECT_EQ(doc["stations"][1]["station"]["id"], "9759394");
+        EXPECT_EQ(doc["stations"][1]["station"]["name"], "Mayag\u00fcez, Puerto Rico");
+        EXPECT_EQ(doc["stations"][1]["zone"], "America/Puerto_Rico");
+        EXPECT_EQ(doc["stations"][0]["station"]["kind"], "reference");
+        // Each alone is as it is in the document.
+        const Json alone = Json::parse(
+            run({command, "--station", "9759394", "--from", "2025-03-07", "--to", "2025-03-08", "--format", "json"})
+                .out);
+        EXPECT_EQ(doc["stations"][1], alone) << command;
+    }
 }

@@ -38,7 +38,7 @@ if TYPE_CHECKING:
     import pandas as pd
 
 __all__ = ["Station", "StationInfo", "Event", "ModuleDay", "Correction", "Corrections", "stations", "predict",
-           "predict_series", "predict_dataset", "extremes", "extremes_frame", "sun_events", "sun_frame",
+           "predict_series", "predict_dataset", "extremes", "extremes_frame", "mark_crossings", "sun_events", "sun_frame",
            "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
@@ -273,6 +273,45 @@ def extremes(station: Station, start: Instant, end: Instant, zone: Optional[Zone
     tz = tzinfo_of(zone)
     found = _ebbon.extremes(station, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
     return [Event(_local(minute * 60, tz), kind, np.float32(height)) for minute, kind, height in found]
+
+
+def mark_crossings(station: Station, level: float, start: Instant, end: Instant,
+                   zone: Optional[ZoneLike] = None) -> list[Event]:
+    """The times the tide rises through and falls through a level in [start, end), to the second.
+
+    Within a minute the curve is taken as the cubic through its two minute
+    heights with the curve's rate of change at both, as ``ebbon range
+    --mark`` finds them.
+
+    Parameters
+    ----------
+    station, start, end, zone
+        As ``predict`` takes them.
+    level : float
+        The level, in the station's units.
+
+    Returns
+    -------
+    list of Event
+        Kind "rising" or "falling", the instant in the display zone, the
+        level as float32, in time order.
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it.
+
+    Examples
+    --------
+    >>> e = mark_crossings(Station.lookup("9447130"), 8.0, "2024-03-10", "2024-03-11")[0]
+    >>> e.instant.isoformat(), e.kind
+    ('2024-03-10T03:18:05-07:00', 'rising')
+    """
+    zone = _zone(station, zone)
+    a, b = span_us(start, end, zone)
+    tz = tzinfo_of(zone)
+    found = _ebbon.mark_crossings(station, float(level), _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
+    return [Event(_local(second, tz), kind, np.float32(level)) for second, kind in found]
 
 
 def sun_events(station: Station, start: Instant, end: Instant, zone: Optional[ZoneLike] = None) -> list[Event]:

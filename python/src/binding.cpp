@@ -31,6 +31,7 @@
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/lookup.hpp"
+#include "ebbon_host/marks.hpp"
 #include "ebbon_host/moon.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
@@ -141,7 +142,7 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
     const std::string key = path_like ? path : "./" + path;
     try {
         auto station = std::make_shared<const Station>(finder().find(key, units.value_or("")));
-        return {std::move(station), "file", std::filesystem::absolute(path).string(), units.value_or(""), "module"};
+        return {std::move(station), "file", std::filesystem::absolute(path).string(), units.value_or(""), "module", ""};
     } catch (const std::runtime_error& e) {
         raise(PyExc_ValueError, e.what());
     }
@@ -357,25 +358,44 @@ py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::i
     return out;
 }
 
-// High and low waters in the UTC minutes [from, to): (minute, kind, height).
-std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
-                                                                   std::int64_t to) {
-    std::vector<std::tuple<std::int64_t, std::string, float>> out;
+// The UTC minutes [from, to) a month at a time, [a, b) each, with the GIL
+// released and signals looked at between them.
+template <class Each>
+void by_month(const PyStation& s, std::int64_t from, std::int64_t to, Each each) {
     SignalCheck check_signals;
     Forecast forecast(*s.station);
     {
         py::gil_scoped_release released;
-        // A month at a time, each with a day either side in view, as a day is.
+        // Each with a day either side in view, as a day is.
         constexpr std::int64_t chunk = 32 * EBBON_MINUTES;
         for (std::int64_t a = from; a < to; a += chunk) {
             check_signals();
-            const std::int64_t b = std::min(to, a + chunk);
-            const std::vector<TideEvent> found = forecast.extremes(a, b);
-            for (const TideEvent& e : found)
-                out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+            each(forecast, a, std::min(to, a + chunk));
         }
     }
     warn_if_left_file_years(forecast, *s.station);
+}
+
+// High and low waters in the UTC minutes [from, to): (minute, kind, height).
+std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
+                                                                   std::int64_t to) {
+    std::vector<std::tuple<std::int64_t, std::string, float>> out;
+    by_month(s, from, to, [&](Forecast& forecast, std::int64_t a, std::int64_t b) {
+        for (const TideEvent& e : forecast.extremes(a, b))
+            out.emplace_back(a + e.minute, e.kind == TideKind::high ? "high" : "low", e.height);
+    });
+    return out;
+}
+
+// The crossings of a level by the curve between the UTC minutes [from, to):
+// (second, "rising" or "falling").
+std::vector<std::pair<std::int64_t, std::string>> crossings_of(const PyStation& s, double level, std::int64_t from,
+                                                               std::int64_t to) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    by_month(s, from, to, [&](Forecast& forecast, std::int64_t a, std::int64_t b) {
+        for (const Crossing& c : ebbon_host::mark_crossings(forecast, level, a, b))
+            out.emplace_back(c.at, c.rising ? "rising" : "falling");
+    });
     return out;
 }
 
@@ -816,6 +836,8 @@ OSError
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
           py::arg("step"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
+    m.def("mark_crossings", &crossings_of, py::arg("station"), py::arg("level"), py::arg("from_minute"),
+          py::arg("to_minute"));
     m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
     m.def("moon_phases", &moon_phase_events, py::arg("from_second"), py::arg("to_second"));
     m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));

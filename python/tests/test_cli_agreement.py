@@ -72,3 +72,19 @@ def test_module_day_is_the_cli_day_at_utc_plus_9(cli, key, day):
         seconds = round(float(minutes) * 60)
         clock = f"{seconds // 3600:02}:{seconds // 60 % 60:02}:{seconds % 60:02}"
         assert clock in [e["time"] for e in want["sun_events"] if e["event"] == kind]
+
+
+@pytest.mark.parametrize("key,first,last,level", [
+    ("8443970", "2025-03-08", "2025-03-10", 5.0),   # Boston across the clocks going forward
+    ("9447110", "2024-11-02", "2024-11-03", 8.0),   # an offset station with one correction
+])
+def test_mark_crossings_as_the_cli_gives_them(cli, key, first, last, level):
+    want = cli("range", "--station", key, "--from", first, "--to", last, "--mark", str(level), "--format", "json")
+    st = station(key)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        found = ebbon.mark_crossings(st, level, date.fromisoformat(first),
+                                     date.fromisoformat(last) + timedelta(days=1))
+    assert found, "no crossings"
+    assert [(e.instant.isoformat(), e.kind, e.height) for e in found] == \
+        [(e["at"], e["event"], np.float32(e["height"])) for e in want["events"] if e["event"] in ("rising", "falling")]

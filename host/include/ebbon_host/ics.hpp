@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ebbon_host/forecast.hpp"
+#include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 
 namespace ebbon_host {
@@ -51,7 +52,10 @@ std::string ics_station_key(const Station& station);
 
 // A day's high and low waters (and its sunrises and sunsets, with `sun`),
 // as events: "High 9.4 ft", with the time in local time and the height to
-// table precision in the description.
-std::vector<IcsEvent> ics_day_events(const Station& station, const Day& day, bool sun);
+// table precision in the description.  `extra` are more of the day's
+// events (a level's crossings, named "rising" and "falling", their height
+// the level), taken in time order with the others.
+std::vector<IcsEvent> ics_day_events(const Station& station, const Day& day, bool sun,
+                                     const std::vector<Event>& extra = {});
 
 }  // namespace ebbon_host

@@ -25,6 +25,9 @@ enum class Format { text, csv, json, ics, html, pdf, svg, png };
 // Every form is appended to one buffer, which its caller writes out.
 using Buffer = fmt::memory_buffer;
 
+// The clock of text output: 24 hours (06:14, 18:40) or 12 (6:14 AM).
+enum class Clock { h24, h12 };
+
 std::string clock_hm(int minute);                     // "HH:MM" of minutes after midnight
 std::optional<std::string> clock_hms(float minutes);  // "HH:MM:SS"; empty for no event
 std::string kind_name(TideKind kind);                 // "high" or "low"
@@ -42,8 +45,17 @@ int day_offset(const Day& day, int minute);
 std::string heights_method(const Station& station);
 
 // One day: a table for people (text), the heights (csv), or everything
-// (json).  `step` is the spacing of the listed heights in minutes.
-void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step);
+// (json).  `step` is the spacing of the listed heights in minutes.  Text
+// rounds heights as a table does (table.hpp's height_decimals).
+void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step, Clock clock = Clock::h24);
+
+// The source and licence of the station's constants, for a text header
+// and a CSV comment line; empty for a station file.
+std::string source_text(const Station& station);
+
+// JSON's station object: name, id, kind ("reference" or "offset"),
+// position, mean level, units, datum, reference, source and licence.
+void write_station_json(JsonWriter& j, const Station& station);
 
 // `ebbon stations`: the catalogue of both sources, one line a station
 // (key, kind, position, zone, units, country, source, licence, distance,
@@ -63,13 +75,18 @@ struct Event {
 std::vector<Event> day_events(const Day& day);  // in time order
 
 // Several days in turn, in csv or json: a header or an opening, one piece
-// per day, a closing, each appended to the buffer given.
+// per day, a closing, each appended to the buffer given.  Every CSV row
+// ends in the units of its height; with `station_column` (several
+// stations in one file) each begins with the station's id.  `extra`
+// events (the crossings of a mark) join a day's in time order.
 class RangeWriter {
 public:
-    RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only,
-                int step);
-    void begin();
-    void day(const Day& day);
+    RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only, int step,
+                bool station_column = false);
+    // The CSV header only with `header` (a second station's rows follow the
+    // first's under one header; its source comment line is written).
+    void begin(bool header = true);
+    void day(const Day& day, const std::vector<Event>& extra = {});
     void end();
 
 private:
@@ -79,6 +96,7 @@ private:
     Format format_;
     bool events_only_;
     int step_;
+    bool station_column_;
     JsonWriter json_;
 };
 

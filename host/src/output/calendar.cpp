@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "ebbon_host/table_height.hpp"
+#include "ebbon_host/table.hpp"
 #include "ebbon_host/text.hpp"
 
 namespace ebbon_host {

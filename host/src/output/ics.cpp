@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "ebbon_host/report.hpp"
-#include "ebbon_host/table_height.hpp"
+#include "ebbon_host/table.hpp"
 #include "ebbon_host/text.hpp"
 
 namespace ebbon_host {
@@ -83,13 +83,13 @@ std::string ics_station_key(const Station& st) {
     return out;
 }
 
-std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun) {
+std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun, const std::vector<Event>& extra) {
     std::vector<IcsEvent> events;
     const std::string datum = st.datum.empty() ? "" : " above " + st.datum;
     // The summary to a tenth of a foot, a hundredth of a metre, a whole
     // centimetre: short enough for a phone's month view.
-    const int summary_decimals = table_decimals(st.units) - 1;
-    for (const Event& e : day_events(day)) {
+    const int summary_decimals = height_decimals(st.units) - 1;
+    for (const Event& e : merge_events(day_events(day), extra)) {
         const bool tide = e.height.has_value();
         if (!tide && !sun) continue;
         IcsEvent ev;
@@ -98,7 +98,15 @@ std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun
         ev.kind = e.name;
         const std::string local = fmt::format("{} {}", e.time.substr(0, 5),
                                               day.span.span_at(int(e.seconds / 60)).abbreviation);
-        if (tide) {
+        const bool crossing = e.name == "rising" || e.name == "falling";
+        if (crossing) {
+            // A level's crossing: "Rising through 5.0 ft".
+            ev.summary = fmt::format("{} through {:.{}f} {}", capitalised(e.name), *e.height, summary_decimals,
+                                     st.units);
+            ev.description = fmt::format("The tide {} through {} {}{} at {} local time ({}), {}",
+                                         e.name == "rising" ? "rises" : "falls", table_height(*e.height, st.units),
+                                         st.units, datum, local, day.zone, st.name);
+        } else if (tide) {
             ev.summary = fmt::format("{} {:.{}f} {}", capitalised(e.name), *e.height, summary_decimals, st.units);
             ev.description = fmt::format("{} water {} {}{} at {} local time ({}), {}", capitalised(e.name),
                                          table_height(*e.height, st.units), st.units, datum, local, day.zone, st.name);

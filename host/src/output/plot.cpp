@@ -265,7 +265,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
             const int clock = days[k].span.clock(m);
             if (clock % grid_every == 0) hour_marks.push_back({double(line.first[k] + m), clock});
         }
-    hour_marks.push_back({minutes, 0});
+    // The right edge: the clock where the last day ends (midnight, unless
+    // the day was cut short).
+    hour_marks.push_back({minutes, (days.back().span.clock(days.back().span.minutes - 1) + 1) % 1440});
     for (const auto& [at, clock] : hour_marks)
         s += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" y2=\"{2}\"{3}/>\n", x_of(at), top,
                          top + plot_h, clock == 0 ? " stroke=\"#909090\"" : "");

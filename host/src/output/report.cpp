@@ -1,6 +1,7 @@
 #include "ebbon_host/report.hpp"
 
 #include "ebbon_host/float_text.hpp"
+#include "ebbon_host/table.hpp"
 #include "ebbon_host/text.hpp"
 
 #include <algorithm>
@@ -44,9 +45,9 @@ char* put_hms(char* p, int clock, int second) {
 // date and a comma, or nothing), the local clock, the UTC offset and the
 // height in the shortest form that reads back to the same float, written in
 // place in the buffer.
-void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix) {
-    // "HH:MM,+HH:MM," and the room a float needs.
-    constexpr std::size_t widest_row = 16 + 32;
+void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix, std::string_view units) {
+    // "HH:MM,+HH:MM," and the room a float needs, and ",units".
+    const std::size_t widest_row = 16 + 32 + 1 + units.size();
     const std::size_t rows = std::size_t((day.span.minutes + step - 1) / step), start = out.size();
     out.resize(start + rows * (prefix.size() + widest_row));
     char* p = out.data() + start;
@@ -70,14 +71,20 @@ void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix)
         p = std::copy_n(offset, offset_size, p);
         *p++ = ',';
         p = csv_float(p, day.heights[std::size_t(m)]);
+        *p++ = ',';
+        p = std::copy(units.begin(), units.end(), p);
         *p++ = '\n';
     }
     out.resize(std::size_t(p - out.data()));
 }
 
-void station_json(JsonWriter& j, const Station& st) {
+}  // namespace
+
+void write_station_json(JsonWriter& j, const Station& st) {
     j.begin_object();
     j.member("name", st.name);
+    j.member("id", st.id);
+    j.member("kind", st.is_offset() ? "offset" : "reference");
     j.member("latitude", static_cast<float>(st.latitude()));
     j.member("longitude", static_cast<float>(st.longitude()));
     j.key("mean_level");
@@ -99,7 +106,6 @@ void station_json(JsonWriter& j, const Station& st) {
         j.end_object();
     }
     if (!st.source.empty()) {
-        j.member("id", st.id);
         j.member("source", st.source);
         j.member("license", st.license);
         j.key("commercial_use");
@@ -109,13 +115,7 @@ void station_json(JsonWriter& j, const Station& st) {
     j.end_object();
 }
 
-// The source and licence of the station's constants, for a text header
-// and a CSV comment line; empty for a station file.
-std::string source_text(const Station& st) {
-    if (st.source.empty()) return {};
-    return fmt::format("{}, licence {}{}", printable(st.source), printable(st.license),
-                       st.non_commercial ? " (not for commercial use)" : "");
-}
+namespace {
 
 std::string correction_text(const OffsetPair& c, const std::string& units) {
     return fmt::format("{}{}:{:02} ×{} {:+} {}", c.minutes < 0 ? '-' : '+', std::abs(c.minutes) / 60,
@@ -142,7 +142,7 @@ void day_members(JsonWriter& j, const Day& day, int step) {
     j.key("sunset");
     first_sun_json(j, day, SunKind::sunset);
     j.key("sun");
-    if (day.sun.empty())
+    if (day.sun.empty() && day.sun_all_day != SunAllDay::no)
         j.value(sun_all_day_name(day.sun_all_day));
     else
         j.null();
@@ -188,9 +188,8 @@ void event_json(JsonWriter& j, const CivilDate& date, const Event& e) {
 
 // Text: the local clock, with the zone's abbreviation on a day the clock
 // changes, so that a repeated hour reads twice with two names.
-void text_hm(Buffer& out, const Day& day, int minute) {
-    char hm[5];
-    out.append(hm, put_hm(hm, day.span.clock(minute)));
+void text_hm(Buffer& out, const Day& day, int minute, Clock clock) {
+    put(out, table_clock(day.span.clock(minute) * 60, clock));
     if (day.clock_changes()) {
         out.push_back(' ');
         put(out, day.span.span_at(minute).abbreviation);
@@ -230,6 +229,12 @@ std::optional<std::string> clock_hms(float minutes) {
     return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
+std::string source_text(const Station& st) {
+    if (st.source.empty()) return {};
+    return fmt::format("{}, licence {}{}", printable(st.source), printable(st.license),
+                       st.non_commercial ? " (not for commercial use)" : "");
+}
+
 std::string kind_name(TideKind kind) { return kind == TideKind::high ? "high" : "low"; }
 std::string kind_name(SunKind kind) { return kind == SunKind::sunrise ? "sunrise" : "sunset"; }
 
@@ -251,7 +256,17 @@ std::string heights_method(const Station& station) {
 
 namespace {
 
-void day_text(Buffer& out, const Station& st, const Day& day, int step) {
+// HH:MM:SS of an instant of the day on the clock asked for: 06:14:05, or
+// 6:14:05 AM.
+std::string text_hms(const Day& day, std::int64_t at, Clock clock) {
+    const std::string hms = day_clock_hms(day, at);
+    if (clock == Clock::h24) return hms;
+    const int h = std::stoi(hms.substr(0, 2));
+    return fmt::format("{}:{} {}", h % 12 == 0 ? 12 : h % 12, hms.substr(3), h < 12 ? "AM" : "PM");
+}
+
+void day_text(Buffer& out, const Station& st, const Day& day, int step, Clock clock) {
+    const int decimals = height_decimals(st.units);
     fmt::format_to(to(out), "{}\n", printable(st.name));
     fmt::format_to(to(out), "position    {}  {}\n", angle_text(st.lat_deg, st.lat_min, 'N', 'S'),
                    angle_text(st.lon_deg, st.lon_min, 'E', 'W'));
@@ -261,7 +276,7 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
         fmt::format_to(to(out), "offsets     high {}, low {}\n", correction_text(st.offsets.high, st.units),
                        correction_text(st.offsets.low, st.units));
     } else {
-        fmt::format_to(to(out), "mean level  {} {}\n", st.mean_level, st.units);
+        fmt::format_to(to(out), "mean level  {} {}\n", table_height(st.mean_level, st.units), st.units);
     }
     if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", printable(st.datum));
     if (!st.source.empty()) fmt::format_to(to(out), "source      {}\n", source_text(st));
@@ -271,7 +286,7 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
         for (const SunEvent& e : day.sun) {
             if (e.kind != kind) continue;
             if (!times.empty()) times += ", ";
-            times += day_clock_hms(day, e.at);
+            times += text_hms(day, e.at, clock);
             if (day.clock_changes()) times += " " + day.span.span_at(int(day.seconds_into(e) / 60)).abbreviation;
         }
         if (times.empty())
@@ -285,8 +300,8 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
     if (day.extremes.empty()) put(out, "  none\n");
     for (const TideEvent& e : day.extremes) {
         put(out, "  ");
-        text_hm(out, day, e.minute);
-        fmt::format_to(to(out), FMT_COMPILE("  {:8.2f} {}  {}\n"), e.height, st.units, kind_name(e.kind));
+        text_hm(out, day, e.minute, clock);
+        fmt::format_to(to(out), "  {:8.{}f} {}  {}\n", e.height, decimals, st.units, kind_name(e.kind));
     }
 
     // Bars span the day's lowest to highest minute height.
@@ -298,8 +313,8 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
         const float h = day.heights[std::size_t(m)];
         const int bar = span > 0 ? static_cast<int>(std::lround((h - *low) / span * bar_width)) : 0;
         put(out, "  ");
-        text_hm(out, day, m);
-        fmt::format_to(to(out), FMT_COMPILE("  {:8.2f} {}  |"), h, st.units);
+        text_hm(out, day, m, clock);
+        fmt::format_to(to(out), "  {:8.{}f} {}  |", h, decimals, st.units);
         out.resize(out.size() + std::size_t(bar));
         std::fill_n(out.end() - bar, bar, '#');
         out.push_back('\n');
@@ -314,15 +329,15 @@ void csv_source(Buffer& out, const Station& st) {
 
 void day_csv(Buffer& out, const Station& st, const Day& day, int step) {
     csv_source(out, st);
-    put(out, "time,utc_offset,height\n");
-    height_rows(out, day, step, "");
+    put(out, "time,utc_offset,height,units\n");
+    height_rows(out, day, step, "", st.units);
 }
 
 void day_json(Buffer& out, const Station& st, const Day& day, int step) {
     JsonWriter j(out);
     j.begin_object();
     j.key("station");
-    station_json(j, st);
+    write_station_json(j, st);
     j.member("date", format_date(day.date));
     j.member("zone", day.zone);
     j.member("heights_method", heights_method(st));
@@ -333,9 +348,9 @@ void day_json(Buffer& out, const Station& st, const Day& day, int step) {
 
 }  // namespace
 
-void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step) {
+void write_day(Buffer& out, Format format, const Station& station, const Day& day, int step, Clock clock) {
     switch (format) {
-        case Format::text: return day_text(out, station, day, step);
+        case Format::text: return day_text(out, station, day, step, clock);
         case Format::csv: return day_csv(out, station, day, step);
         case Format::json: return day_json(out, station, day, step);
         default: throw std::invalid_argument("a day is written as text, csv or json");
@@ -415,47 +430,73 @@ std::vector<Event> day_events(const Day& day) {
 }
 
 RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only,
-                         int step)
-    : out_(out), station_(station), zone_(zone), format_(format), events_only_(events_only), step_(step), json_(out) {
+                         int step, bool station_column)
+    : out_(out),
+      station_(station),
+      zone_(zone),
+      format_(format),
+      events_only_(events_only),
+      step_(step),
+      station_column_(station_column),
+      json_(out) {
     if (format != Format::csv && format != Format::json)
-        throw std::invalid_argument("a range is written as csv or json");
+        throw std::invalid_argument("a range is written as csv or json (text: EventTable)");
 }
 
-void RangeWriter::begin() {
+void RangeWriter::begin(bool header) {
     if (format_ == Format::csv) {
         csv_source(out_, station_);
-        put(out_, events_only_ ? "date,time,utc_offset,event,height\n" : "date,time,utc_offset,height\n");
+        if (!header) return;
+        if (station_column_) put(out_, "station,");
+        put(out_, events_only_ ? "date,time,utc_offset,event,height,units\n" : "date,time,utc_offset,height,units\n");
         return;
     }
     // The station and zone are written once; the days or events follow.
     json_.begin_object();
     json_.key("station");
-    station_json(json_, station_);
+    write_station_json(json_, station_);
     json_.member("zone", zone_);
     json_.member("heights_method", heights_method(station_));
     json_.key(events_only_ ? "events" : "days");
     json_.begin_array();
 }
 
-void RangeWriter::day(const Day& day) {
+void RangeWriter::day(const Day& day, const std::vector<Event>& extra) {
     const std::string date = format_date(day.date);
+    // A station's id is quoted only when CSV needs it to be.
+    std::string station;
+    if (station_column_) {
+        if (station_.id.find_first_of(",\"\n") == std::string::npos) {
+            station = station_.id;
+        } else {
+            station = "\"";
+            for (const char c : station_.id) station += c == '"' ? std::string("\"\"") : std::string(1, c);
+            station += "\"";
+        }
+        station += ',';
+    }
     if (format_ == Format::csv) {
         if (events_only_) {
-            for (const Event& e : day_events(day)) {
-                fmt::format_to(to(out_), "{},{},{},{},", date, e.time, offset_text(e.offset_minutes), e.name);
+            for (const Event& e : merge_events(day_events(day), extra)) {
+                fmt::format_to(to(out_), "{}{},{},{},{},", station, date, e.time, offset_text(e.offset_minutes),
+                               e.name);
                 if (e.height) {
                     char text[32];
                     out_.append(text, csv_float(text, *e.height));
+                    out_.push_back(',');
+                    put(out_, station_.units);
+                } else {
+                    out_.push_back(',');
                 }
                 out_.push_back('\n');
             }
         } else {
-            height_rows(out_, day, step_, date + ",");
+            height_rows(out_, day, step_, station + date + ",", station_.units);
         }
         return;
     }
     if (events_only_) {
-        for (const Event& e : day_events(day)) event_json(json_, day.date, e);
+        for (const Event& e : merge_events(day_events(day), extra)) event_json(json_, day.date, e);
     } else {
         json_.begin_object();
         json_.member("date", date);
