@@ -24,6 +24,8 @@ void run_range(const RangeOptions& o) {
     if (days_from_civil(to) < days_from_civil(from))
         throw UsageError(fmt::format("--to {} comes before --from {}", o.to, o.from));
     Forecast forecast(st, zone);
+    // The rows of heights show no moon.
+    if (o.format == Format::csv && !o.events_only) forecast.without_moon();
     Buffer out;
     RangeWriter writer(out, st, zone.name(), o.format, o.events_only, o.step);
     writer.begin();
@@ -54,7 +56,7 @@ void setup_range(CLI::App& app) {
     add_station_option(*range, o->station);
     add_format_option(*range, o->format, {Format::csv, Format::json});
     add_step_option(*range, o->step);
-    range->add_flag("--events", o->events_only, "only high and low waters and sun events, one row each");
+    range->add_flag("--events", o->events_only, "only high and low waters, sun and moon events, one row each");
     add_source_options(*range, o->station);
     add_method_option(*range, o->station);
     add_zone_option(*range, o->station);

@@ -27,7 +27,7 @@ from . import _ebbon
 from ._ebbon import Station, __version__
 
 __all__ = ["Station", "StationInfo", "Event", "ModuleDay", "stations", "predict", "predict_series",
-           "extremes", "sun_events", "moon_phases", "day", "__version__"]
+           "extremes", "sun_events", "moon_events", "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
 _MINUTE_US = 60_000_000
@@ -57,7 +57,8 @@ class Event(NamedTuple):
     """A high or low water (with its height), a sunrise or sunset, or a phase
     of the moon."""
     instant: datetime         # aware, in the display zone
-    kind: str                 # "high", "low", "sunrise", "sunset", "new", "first_quarter", "full", "last_quarter"
+    kind: str                 # "high", "low", "sunrise", "sunset", "moonrise", "moonset", "new", "first_quarter",
+    #                           "full", "last_quarter"
     height: Optional[np.float32]  # station units, the module's float; None for sun and moon events
 
 
@@ -205,6 +206,20 @@ def sun_events(station, start, end, zone=None):
     a, b = _span(start, end, zone)
     tz = _tzinfo(zone)
     found = _ebbon.sun_events(station, zone, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
+    return [Event(_local(second, tz), kind, None) for second, kind in found]
+
+
+def moon_events(station, start, end, zone=None):
+    """The moonrises, moonsets and principal phases in [start, end), whole
+    seconds (the second that holds the instant), in time order: a list of
+    Event of kind "moonrise", "moonset", "new", "first_quarter", "full" or
+    "last_quarter", instants in the display zone.  They are those of the
+    display zone's local days at the station, as the command-line host
+    lists them (``ebbon range --events``)."""
+    zone = _zone(station, zone)
+    a, b = _span(start, end, zone)
+    tz = _tzinfo(zone)
+    found = _ebbon.moon_events(station, zone, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
     return [Event(_local(second, tz), kind, None) for second, kind in found]
 
 

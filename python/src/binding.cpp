@@ -282,6 +282,30 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
     return out;
 }
 
+// Moonrises, moonsets and the principal phases in the UTC seconds [from,
+// to), found day by day in the local days of `zone` at the station, as the
+// command line lists them: (second, kind).
+std::vector<std::pair<std::int64_t, std::string>> moon_events(const PyStation& s, const std::string& zone,
+                                                              std::int64_t from, std::int64_t to) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    if (to <= from) return out;
+    const Zone z = zone_named(zone);
+    try {
+        const CivilDate first = z.date_of(from), last = z.date_of(to - 1);
+        SignalCheck check_signals;
+        py::gil_scoped_release released;
+        Forecast forecast(*s.station, z);
+        for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
+            check_signals();
+            for (const MoonEvent& e : forecast.moon(civil_from_days(d)).events)
+                if (e.at >= from && e.at < to) out.emplace_back(e.at, moon_kind_text(e.kind));
+        }
+    } catch (const ZoneError& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+    return out;
+}
+
 // A date of the years the module covers; with `or_day_after`, also the day
 // after the last (local midnight of it ends a span).
 CivilDate checked_date(int year, int month, int day, bool or_day_after = false) {
@@ -467,6 +491,8 @@ PYBIND11_MODULE(_ebbon, m) {
           py::arg("step"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
     m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
+    m.def("moon_events", &moon_events, py::arg("station"), py::arg("zone"), py::arg("from_second"),
+          py::arg("to_second"));
     m.def("moon_phases", &moon_phase_events, py::arg("from_second"), py::arg("to_second"));
     m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));

@@ -336,6 +336,15 @@ std::string_view moon_phase_text(MoonPhase phase) {
     return "";
 }
 
+MoonPhase moon_phase_of(MoonKind kind) {
+    switch (kind) {
+        case MoonKind::first_quarter: return MoonPhase::first_quarter;
+        case MoonKind::full_moon: return MoonPhase::full_moon;
+        case MoonKind::last_quarter: return MoonPhase::last_quarter;
+        default: return MoonPhase::new_moon;
+    }
+}
+
 std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to) {
     std::vector<MoonEvent> out;
     if (to <= from) return out;
@@ -356,7 +365,7 @@ std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to) {
     return out;
 }
 
-MoonState moon_state(double utc_seconds) {
+MoonState moon_light(double utc_seconds) {
     SunTrack sun;
     const Pair p = ecliptic_pair(utc_seconds, sun);
     double e = (std::atan2(p.moon[1], p.moon[0]) - std::atan2(p.sun[1], p.sun[0])) / degree;
@@ -367,18 +376,19 @@ MoonState moon_state(double utc_seconds) {
     const double cos_psi = dot(p.moon, p.sun) / (dm * ds);
     const double sin_psi = std::sqrt(std::max(0.0, 1.0 - cos_psi * cos_psi));
     const double i = std::atan2(ds * sin_psi, dm - ds * cos_psi);
-    const double illuminated = 0.5 * (1.0 + std::cos(i));
+    return {e, 0.5 * (1.0 + std::cos(i)), MoonPhase(2 * long(std::floor(e / 90.0)) + 1)};
+}
 
+MoonState moon_state(double utc_seconds) {
+    MoonState state = moon_light(utc_seconds);
+    const double e = state.elongation;
     // A principal phase within 12 hours names the instant (the elongation
     // moves at least 10 degrees a day, so one farther than 9 degrees cannot be).
     const long k = long(std::lround(e / 90.0));
-    MoonPhase phase;
     if (std::fabs(e - k * 90.0) < 9.0 &&
         std::fabs(phase_instant(double(k) * 90.0, utc_seconds) - utc_seconds) <= day_seconds / 2)
-        phase = MoonPhase(2 * (k % 4));
-    else
-        phase = MoonPhase(2 * long(std::floor(e / 90.0)) + 1);
-    return {e, illuminated, phase};
+        state.phase = MoonPhase(2 * (k % 4));
+    return state;
 }
 
 std::vector<MoonEvent> moon_rise_set(double latitude, double longitude, std::int64_t from, std::int64_t to) {
