@@ -74,11 +74,13 @@ std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to);
 // The Moon's elongation, illuminated fraction and phase name at an instant.
 MoonState moon_state(double utc_seconds);
 
-// The same elongation and illuminated fraction without the search for the
-// nearest principal phase: the phase is the stretch of the elongation's
-// quarter (waxing_crescent for 0 to 90 degrees, ... waning_crescent), never
-// a principal phase.  One position of each body, for a caller that knows
-// the principal phases nearby already.
+// The elongation and illuminated fraction at an instant for a caller that
+// knows the principal phases nearby already: the Sun from ERFA's
+// low-precision planetary theory (eraPlan94, some arcseconds), not the
+// full Earth ephemeris, and no search for the nearest principal phase.
+// The illuminated fraction is within 2e-5 of moon_state's; the phase is
+// the stretch of the elongation's quarter (waxing_crescent from 0 to 90
+// degrees, ..., waning_crescent), never a principal phase.
 MoonState moon_light(double utc_seconds);
 
 // Moonrises and moonsets at a position in the UTC seconds [from, to): the

@@ -227,10 +227,10 @@ DayMoon Forecast::moon_of(const LocalDaySpan& span) {
     DayMoon m;
     m.events = std::move(rise_set.events);
     m.all_day = rise_set.all_day;
-    // The phases of the next 32 days at a time, for the days that follow.
+    // The phases of the next 96 days at a time, for the days that follow.
     if (from < phases_from_ || to > phases_to_) {
         phases_from_ = from;
-        phases_to_ = from + 32 * 86400;
+        phases_to_ = from + 96 * 86400;
         phases_ = moon_phases(phases_from_, phases_to_);
     }
     // 12:00 on the local clock, or the first minute after it.

@@ -382,12 +382,13 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
                 continue;
             }
             const std::string words = fmt::format("{} {}", moon_phase_words(moon_phase_of(e.kind)), time);
-            const double y = top + plot_h - 8, r = 5;
-            for (const double side : {1.0, -1.0}) {
-                // The disc and the words beside it, as one box.
+            // The disc and the words beside it as one box: right of the
+            // disc first, then left, in the lower row, then the upper.
+            constexpr double r = 5;
+            auto place = [&](double y, double side) {
                 Labels::Box b = Labels::box(x + side * (r + 3), y, words.size(), 11, side > 0 ? "start" : "end");
                 (side > 0 ? b.x0 : b.x1) = x - side * (r + 1);
-                if (!labels.fits(b, inner)) continue;
+                if (!labels.fits(b, inner)) return false;
                 labels.take(b);
                 text += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"11\" text-anchor=\"{}\">{}</text>\n",
                                     x + side * (r + 3), y, side > 0 ? "start" : "end", escaped(words));
@@ -401,8 +402,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
                     moon_marks += fmt::format(
                         "<path d=\"M{0:.1f},{1:.1f} A{2},{2} 0 0 {3} {0:.1f},{4:.1f} Z\" fill=\"{5}\"/>\n", x, cy - r,
                         r, e.kind == MoonKind::first_quarter ? 0 : 1, cy + r, dark);
-                break;
-            }
+                return true;
+            };
+            for (const double y : {top + plot_h - 8, top + plot_h - 22})
+                if (place(y, 1) || place(y, -1)) break;
         }
     s += "<g>\n" + moon_marks + "</g>\n";
     s += "<g fill=\"#333333\">\n" + text + "</g>\n</svg>\n";
