@@ -257,10 +257,12 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
     return out;
 }
 
-// Sunrises and sunsets in the UTC seconds [from, to), found day by day in
-// the local days of `zone`: (second, kind).
-std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s, const std::string& zone,
-                                                             std::int64_t from, std::int64_t to) {
+// The events of the local days of `zone` that overlap the UTC seconds
+// [from, to), each day's as `of(forecast, date, out)` appends them, and of
+// those the ones in the span: (second, kind).
+template <class Of>
+std::vector<std::pair<std::int64_t, std::string>> local_day_events(const PyStation& s, const std::string& zone,
+                                                                   std::int64_t from, std::int64_t to, Of of) {
     std::vector<std::pair<std::int64_t, std::string>> out;
     if (to <= from) return out;
     const Zone z = zone_named(zone);
@@ -269,12 +271,13 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
         SignalCheck check_signals;
         py::gil_scoped_release released;
         Forecast forecast(*s.station, z);
+        std::vector<std::pair<std::int64_t, std::string>> day;
         for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
             check_signals();
-            const std::vector<SunEvent> events = forecast.sun(civil_from_days(d));
-            for (const SunEvent& e : events)
-                if (e.at >= from && e.at < to)
-                    out.emplace_back(e.at, e.kind == SunKind::sunrise ? "sunrise" : "sunset");
+            day.clear();
+            of(forecast, civil_from_days(d), day);
+            for (auto& e : day)
+                if (e.first >= from && e.first < to) out.push_back(std::move(e));
         }
     } catch (const ZoneError& e) {
         raise(PyExc_ValueError, e.what());
@@ -282,28 +285,23 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
     return out;
 }
 
+// Sunrises and sunsets in the UTC seconds [from, to), found day by day in
+// the local days of `zone`: (second, kind).
+std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s, const std::string& zone,
+                                                             std::int64_t from, std::int64_t to) {
+    return local_day_events(s, zone, from, to, [](Forecast& f, CivilDate date, auto& out) {
+        for (const SunEvent& e : f.sun(date)) out.emplace_back(e.at, kind_name(e.kind));
+    });
+}
+
 // Moonrises, moonsets and the principal phases in the UTC seconds [from,
 // to), found day by day in the local days of `zone` at the station, as the
 // command line lists them: (second, kind).
 std::vector<std::pair<std::int64_t, std::string>> moon_events(const PyStation& s, const std::string& zone,
                                                               std::int64_t from, std::int64_t to) {
-    std::vector<std::pair<std::int64_t, std::string>> out;
-    if (to <= from) return out;
-    const Zone z = zone_named(zone);
-    try {
-        const CivilDate first = z.date_of(from), last = z.date_of(to - 1);
-        SignalCheck check_signals;
-        py::gil_scoped_release released;
-        Forecast forecast(*s.station, z);
-        for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
-            check_signals();
-            for (const MoonEvent& e : forecast.moon(civil_from_days(d)).events)
-                if (e.at >= from && e.at < to) out.emplace_back(e.at, moon_kind_text(e.kind));
-        }
-    } catch (const ZoneError& e) {
-        raise(PyExc_ValueError, e.what());
-    }
-    return out;
+    return local_day_events(s, zone, from, to, [](Forecast& f, CivilDate date, auto& out) {
+        for (const MoonEvent& e : f.moon(date).events) out.emplace_back(e.at, moon_kind_text(e.kind));
+    });
 }
 
 // A date of the years the module covers; with `or_day_after`, also the day

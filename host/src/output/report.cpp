@@ -132,19 +132,22 @@ void first_sun_json(JsonWriter& j, const Day& day, SunKind kind) {
         j.null();
 }
 
+// An event of the sun or the moon: its name under `key`, the local clock
+// and the instant with its offset.
+void instant_json(JsonWriter& j, const Day& day, std::string_view key, std::string_view name, std::int64_t at) {
+    j.begin_object();
+    j.member(key, name);
+    j.member("time", day_clock_hms(day, at));
+    j.member("at", iso_local(at, day_offset(day, int((at - day.span.start * 60) / 60))));
+    j.end_object();
+}
+
 // The moon's events of a day and its phase name, illuminated fraction (to
 // four decimals) and whether it stays up or down all day.
 void moon_json(JsonWriter& j, const Day& day) {
     j.key("moon_events");
     j.begin_array();
-    for (const MoonEvent& e : day.moon.events) {
-        const int minute = int((e.at - day.span.start * 60) / 60);
-        j.begin_object();
-        j.member("kind", moon_kind_text(e.kind));
-        j.member("time", day_clock_hms(day, e.at));
-        j.member("at", iso_local(e.at, day_offset(day, minute)));
-        j.end_object();
-    }
+    for (const MoonEvent& e : day.moon.events) instant_json(j, day, "kind", moon_kind_text(e.kind), e.at);
     j.end_array();
     j.key("moon");
     j.begin_object();
@@ -174,14 +177,7 @@ void day_members(JsonWriter& j, const Day& day, int step) {
         j.null();
     j.key("sun_events");
     j.begin_array();
-    for (const SunEvent& e : day.sun) {
-        const int minute = int(day.seconds_into(e) / 60);
-        j.begin_object();
-        j.member("event", kind_name(e.kind));
-        j.member("time", day_clock_hms(day, e.at));
-        j.member("at", iso_local(e.at, day_offset(day, minute)));
-        j.end_object();
-    }
+    for (const SunEvent& e : day.sun) instant_json(j, day, "event", kind_name(e.kind), e.at);
     j.end_array();
     moon_json(j, day);
     j.key("extremes");
