@@ -371,14 +371,20 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
             if (e.kind == MoonKind::moonrise || e.kind == MoonKind::moonset) {
                 if (days.size() > 2) continue;
                 const std::string words = fmt::format("{} {}", moon_kind_text(e.kind), time);
-                for (const double y : {top + plot_h - 22.0, top + plot_h - 36.0})
-                    if (label(x, y, words, 10, "middle", inner, " fill=\"#7a6f45\"")) {
-                        moon_marks += fmt::format(
-                            "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\" "
-                            "stroke=\"#7a6f45\"/>\n",
-                            x, top + plot_h - 6, top + plot_h);
-                        break;
-                    }
+                // Over a tick at the foot, centred or beside it, in one of
+                // two rows, else in the phases' row beside it.
+                auto place = [&]() {
+                    for (const double y : {top + plot_h - 22, top + plot_h - 36})
+                        for (const auto& [dx, anchor] : {std::pair{0.0, "middle"}, {3.0, "start"}, {-3.0, "end"}})
+                            if (label(x + dx, y, words, 10, anchor, inner, " fill=\"#7a6f45\"")) return true;
+                    for (const auto& [dx, anchor] : {std::pair{4.0, "start"}, {-4.0, "end"}})
+                        if (label(x + dx, top + plot_h - 8, words, 10, anchor, inner, " fill=\"#7a6f45\"")) return true;
+                    return false;
+                };
+                if (place())
+                    moon_marks += fmt::format(
+                        "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\" stroke=\"#7a6f45\"/>\n", x,
+                        top + plot_h - 6, top + plot_h);
                 continue;
             }
             const std::string words = fmt::format("{} {}", moon_phase_words(moon_phase_of(e.kind)), time);
