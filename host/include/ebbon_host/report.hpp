@@ -65,7 +65,7 @@ struct Event {
     EventGroup group = EventGroup::tide;
 };
 // The day's high and low waters, sun events and moon events, in time order
-// (events of one second in that order).
+// (of one second: the sun's, the tide's, the moon's).
 std::vector<Event> day_events(const Day& day);
 
 // The moon's phase name of a day for people: "new moon", "waxing crescent",
