@@ -173,8 +173,8 @@ private:
     std::map<long, Terms> terms_;  // the same for rate()
     bool outside_file_years_ = false;
     bool moon_ = true;
-    // The principal phases in [phases_from_, phases_to_), UTC seconds, 96
-    // days' at a time, found once for the days in them.
+    // The principal phases in [phases_from_, phases_to_), UTC seconds, 8
+    // days' first, then 96 days' at a time, found once for the days in them.
     std::vector<MoonEvent> phases_;
     std::int64_t phases_from_ = 0, phases_to_ = 0;
 };

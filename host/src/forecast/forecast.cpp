@@ -227,10 +227,12 @@ DayMoon Forecast::moon_of(const LocalDaySpan& span) {
     DayMoon m;
     m.events = std::move(rise_set.events);
     m.all_day = rise_set.all_day;
-    // The phases of the next 96 days at a time, for the days that follow.
+    // The phases of the next 8 days, then of 96 days at a time, for the
+    // days that follow (a day alone asks for a few phases, a range for
+    // about four searches a year).
     if (from < phases_from_ || to > phases_to_) {
+        phases_to_ = from + (phases_to_ == 0 ? 8 : 96) * 86400;
         phases_from_ = from;
-        phases_to_ = from + 96 * 86400;
         phases_ = moon_phases(phases_from_, phases_to_);
     }
     // 12:00 on the local clock, or the first minute after it.
