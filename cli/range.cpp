@@ -23,7 +23,7 @@ struct RangeOptions {
     bool events_only = false;
     std::optional<double> mark;
     Clock clock = Clock::h24;
-    bool ics_sun = false;
+    bool ics_sun = false, ics_moon = false;
     Format format = Format::csv;
 };
 
@@ -51,7 +51,7 @@ void run_range_ics(const RangeOptions& o, const Station& st, Forecast& forecast,
                 extra = crossing_events(
                     day, mark_crossings(forecast, *o.mark, day.span.start, day.span.start + day.span.minutes),
                     float(*o.mark));
-            for (IcsEvent& e : ics_day_events(st, day, o.ics_sun, extra)) events.push_back(std::move(e));
+            for (IcsEvent& e : ics_day_events(st, day, o.ics_sun, o.ics_moon, extra)) events.push_back(std::move(e));
         } catch (const std::exception& e) {
             throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
         }
@@ -73,7 +73,10 @@ void range_station(const RangeOptions& o, const StationOptions& so, std::size_t 
         note_file_years(forecast, st);
         return;
     }
-    if (o.ics_sun) throw UsageError("--ics-sun: only with --format ics");
+    if (o.ics_sun || o.ics_moon)
+        throw UsageError(o.ics_sun ? "--ics-sun: only with --format ics" : "--ics-moon: only with --format ics");
+    // The rows of heights show no moon.
+    if (o.format == Format::csv && !o.events_only && !o.mark) forecast.without_moon();
     Buffer out;
     // A mark lists events: its crossings are events among the others.
     const bool events = o.events_only || o.mark.has_value();
@@ -138,11 +141,12 @@ void setup_range(CLI::App& app) {
     add_format_option(*range, o->format, {Format::csv, Format::json, Format::text, Format::ics});
     add_step_option(*range, o->step);
     range->add_flag("--events", o->events_only,
-                    "only high and low waters and sun events, one row each (text always lists events)");
+                    "only high and low waters, sun and moon events, one row each (text always lists events)");
     range->add_option("--mark", o->mark,
                       "a level, in the output's units: the times the tide rises and falls through it, as events");
     range->add_flag("--ics-sun", o->ics_sun,
                     "with --format ics: sunrises and sunsets as events too (high and low waters always)");
+    range->add_flag("--ics-moon", o->ics_moon, "with --format ics: moonrises, moonsets and the moon's phases too");
     add_clock_option(*range, o->clock);
     add_source_options(*range, o->station);
     add_method_option(*range, o->station);

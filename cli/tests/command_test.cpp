@@ -496,6 +496,32 @@ TEST_F(Command, NoaaStationsOfTheInstalledFileByIdAndName) {
     EXPECT_EQ(Json::parse(tequesta.out)["heights_method"], "interpolated");
 }
 
+// The moon at Seattle on the day of a full moon (22:27 UTC): the text's
+// lines, and in JSON the day's moon events in time order and its phase;
+// `range --events` lists the same events.
+TEST_F(Command, DayShowsTheMoonsEvents) {
+    const Outcome text = run({"day", "--station", "9447130", "--date", "2025-01-13"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* line : {"\nmoonrise    16:20:28\n", "\nmoonset     08:19:19\n",
+                             "\nmoon        full moon at 14:27:03, 99.8 % lit at 12:00\n"})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << " in\n" << text.out;
+    const Json day = Json::parse(run({"day", "--station", "9447130", "--date", "2025-01-13", "--format", "json"}).out);
+    EXPECT_EQ(day["moon_events"].dump(),
+              "[{\"kind\":\"moonset\",\"time\":\"08:19:19\",\"at\":\"2025-01-13T08:19:19-08:00\"},"
+              "{\"kind\":\"full\",\"time\":\"14:27:03\",\"at\":\"2025-01-13T14:27:03-08:00\"},"
+              "{\"kind\":\"moonrise\",\"time\":\"16:20:28\",\"at\":\"2025-01-13T16:20:28-08:00\"}]");
+    EXPECT_EQ(day["moon"].dump(), "{\"phase\":\"full\",\"illuminated\":0.9982,\"all_day\":null}");
+    const Json range = Json::parse(run({"range", "--station", "9447130", "--from", "2025-01-13", "--to", "2025-01-13",
+                                        "--events", "--format", "json"})
+                                       .out);
+    std::vector<std::string> moon;
+    for (const Json& e : range["events"])
+        if (e["event"] != "high" && e["event"] != "low" && e["event"] != "sunrise" && e["event"] != "sunset")
+            moon.push_back(e["event"].get<std::string>() + " " + e["at"].get<std::string>());
+    EXPECT_EQ(moon, (std::vector<std::string>{"moonset 2025-01-13T08:19:19-08:00", "full 2025-01-13T14:27:03-08:00",
+                                              "moonrise 2025-01-13T16:20:28-08:00"}));
+}
+
 // The installed tide database beside the harmonics file: one catalogue,
 // stations by the database's ids, its datums, and the source and licence
 // of every station's constants.

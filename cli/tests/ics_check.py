@@ -48,18 +48,25 @@ def csv_events(station, first, last):
              r["height"] or None) for r in rows]
 
 
-# station, first day, last day, units, with the sun, what the case is
+SUN = {"sunrise", "sunset"}
+MOON = {"moonrise", "moonset", "new", "first_quarter", "full", "last_quarter"}
+# The summary of an event without a height.
+SKY_SUMMARY = {"sunrise": "Sunrise", "sunset": "Sunset", "moonrise": "Moonrise", "moonset": "Moonset",
+               "new": "New moon", "first_quarter": "First quarter", "full": "Full moon", "last_quarter": "Last quarter"}
+
+# station, first day, last day, units, with the sun, with the moon, what the case is
 CASES = [
-    ("8443970", "2025-03-08", "2025-03-10", "ft", False, "spring forward in Boston"),
-    ("8443970", "2025-11-01", "2025-11-03", "ft", True, "fall back, with the sun"),
-    ("9494935", "2025-06-20", "2025-06-22", "ft", True, "midnight sun: no sun events"),
-    ("9759394", "2025-01-01", "2025-01-31", "ft", True, "Latin-1 name, a month"),
-    ("9759394/sub", "2025-01-01", "2025-01-02", "ft", False, "offset record of the same id"),
+    ("8443970", "2025-03-08", "2025-03-10", "ft", False, False, "spring forward in Boston"),
+    ("8443970", "2025-11-01", "2025-11-03", "ft", True, True, "fall back, with the sun and moon"),
+    ("9494935", "2025-06-20", "2025-06-22", "ft", True, False, "midnight sun: no sun events"),
+    ("9759394", "2025-01-01", "2025-01-31", "ft", True, True, "Latin-1 name, a month with the moon's phases"),
+    ("9759394/sub", "2025-01-01", "2025-01-02", "ft", False, True, "offset record of the same id, with the moon"),
 ]
 
 uids_of = {}
-for station, first, last, units, sun, what in CASES:
-    args = ["range", "--station", station, "--from", first, "--to", last, "--format", "ics"] + (["--ics-sun"] if sun else [])
+for station, first, last, units, sun, moon, what in CASES:
+    args = (["range", "--station", station, "--from", first, "--to", last, "--format", "ics"] +
+            (["--ics-sun"] if sun else []) + (["--ics-moon"] if moon else []))
     raw = run(args, 1735689600)
     again = run(args, 1767225600)
     # Lines: CRLF, at most 75 octets, each UTF-8.
@@ -71,7 +78,8 @@ for station, first, last, units, sun, what in CASES:
     cal = icalendar.Calendar.from_ical(raw)
     check(str(cal["VERSION"]) == "2.0" and "PRODID" in cal, f"{what}: VERSION and PRODID")
     events = [c for c in cal.walk("VEVENT")]
-    want = [e for e in csv_events(station, first, last) if sun or e[2] is not None]
+    want = [e for e in csv_events(station, first, last)
+            if e[2] is not None or (sun and e[0] in SUN) or (moon and e[0] in MOON)]
     check(len(events) == len(want), f"{what}: {len(events)} events, want {len(want)}")
     for ev, (kind, at, height) in zip(events, want):
         start = ev.decoded("DTSTART")
@@ -80,7 +88,7 @@ for station, first, last, units, sun, what in CASES:
         check("DTSTAMP" in ev, f"{what}: DTSTAMP")
         summary = str(ev["SUMMARY"])
         if height is None:
-            check(summary == kind.capitalize(), f"{what}: summary {summary!r}")
+            check(summary == SKY_SUMMARY[kind], f"{what}: summary {summary!r} for {kind}")
         else:
             m = re.fullmatch(r"(High|Low) (-?\d+\.\d) ft", summary)
             check(bool(m) and m.group(1).lower() == kind and abs(float(m.group(2)) - float(height)) <= 0.05 + 1e-9,
@@ -103,6 +111,13 @@ check(str(ev["LOCATION"]) == "Mayagüez, Puerto Rico", f"LOCATION reads {ev['LOC
 check("Mayagüez, Puerto Rico" in str(ev["DESCRIPTION"]), "the name in DESCRIPTION")
 check(str(ev["UID"]).startswith("9759394-"), f"UID {ev['UID']}")
 check(not (uids_of["9759394"] & uids_of["9759394/sub"]), "the offset record's UIDs are its own")
+
+# A level's crossings are events of the calendar too.
+raw = run(["range", "--station", "8443970", "--from", "2025-03-08", "--to", "2025-03-08", "--format", "ics",
+           "--mark", "5"], 0)
+marks = [str(e["SUMMARY"]) for e in icalendar.Calendar.from_ical(raw).walk("VEVENT") if "through" in str(e["SUMMARY"])]
+check(marks == ["Rising through 5.0 ft", "Falling through 5.0 ft", "Rising through 5.0 ft", "Falling through 5.0 ft"],
+      f"the crossings of 5 ft: {marks}")
 
 # A bad flag.
 r = subprocess.run([EBBON, "range", "--from", "2025-01-01", "--to", "2025-01-01", "--ics-sun"], capture_output=True)

@@ -82,8 +82,12 @@ TEST_F(Formats, CalendarsSayEachDaysTidesAndSunInTheStationsClock) {
          {"Boston, Boston Harbor, Massachusetts (8443970)\n",
           "March 2025  times America/New_York (EST, EDT)  heights in ft above Mean Lower Low Water\n",
           "\nSun  9  00:42 EST L  1.48  08:07 EDT H  9.68  14:39 EDT L  0.59  20:59 EDT H  8.45  07:05 EDT  18:44 EDT  "
-          "EST to EDT at 03:00\n",
-          "\nMon 10  02:48     L  1.37  09:13     H  9.76  15:40     L  0.46  21:58     H  8.73  07:03      18:45\n",
+          "waxing gibbous 80%   EST to EDT at 03:00\n",
+          "\nMon 10  02:48     L  1.37  09:13     H  9.76  15:40     L  0.46  21:58     H  8.73  07:03      18:45      "
+          "waxing gibbous 88%\n",
+          // The full moon of 2025-03-14 06:54:xx UTC on its local day.
+          "\nFri 14  00:07     H  9.61  06:07     L  0.31  12:22     H 10.01  18:29     L  0.20  06:56      18:50      "
+          "full moon 02:54\n",
           "\nsource NOAA, licence public domain\n"},
          {"<td class=\"date\">Sun 9</td><td class=\"low\">00:42 EST L 1.48</td>", "EST to EDT at 03:00"},
          31},
@@ -94,12 +98,12 @@ TEST_F(Formats, CalendarsSayEachDaysTidesAndSunInTheStationsClock) {
          30},
         {"midnight sun above 70 N",
          {"--station", "9494935", "--month", "2025-06"},
-         {"June 2025  times America/Anchorage (AKDT)", "sun up all day  -\n"},
+         {"June 2025  times America/Anchorage (AKDT)", "sun up all day  -       first quarter 19:41\n"},
          {"<td class=\"sun\">sun up all day</td><td class=\"sun\">-</td>"},
          30},
         {"polar night",
          {"--station", "9494935", "--month", "2025-12"},
-         {"sun down all day  -\n"},
+         {"sun down all day  -       waxing gibbous 86%\n"},
          {"sun down all day"},
          31},
         {"offset station with a Latin-1 name",

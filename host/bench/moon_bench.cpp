@@ -8,7 +8,9 @@
 
 #include "ebbon_core.h"
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/forecast.hpp"
 #include "ebbon_host/moon.hpp"
+#include "ebbon_host/station.hpp"
 
 using namespace ebbon_host;
 
@@ -62,6 +64,21 @@ void moon_year_phases(benchmark::State& state) {
     }
 }
 BENCHMARK(moon_year_phases)->Unit(benchmark::kMillisecond);
+
+// The moon of 365 local days as the day's forecast finds it (Forecast::moon:
+// one rise and set search a day, the phases a month at a time, the
+// illuminated fraction at each 12:00), in Seattle's zone.
+void moon_year_days(benchmark::State& state) {
+    Station seattle = builtin_station();
+    seattle.lat_deg = 47, seattle.lat_min = 36.158f, seattle.lon_deg = -122, seattle.lon_min = -20.359f;
+    for (auto _ : state) {
+        Forecast forecast(seattle, Zone::parse("America/Los_Angeles"));
+        const long first = days_from_civil({next_year(), 1, 1});
+        for (long day = first; day < first + 365; ++day)
+            benchmark::DoNotOptimize(forecast.moon(civil_from_days(day)).events.size());
+    }
+}
+BENCHMARK(moon_year_days)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

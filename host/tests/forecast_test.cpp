@@ -247,3 +247,69 @@ TEST(Forecast, PolarDayAndPolarNightAreToldApart) {
     EXPECT_EQ(march.sun_all_day, SunAllDay::no);
     EXPECT_EQ(sun_all_day(-70.4, {2024, 6, 21}), SunAllDay::down);
 }
+
+// The moon of each local day: its moonrises and moonsets are those of one
+// search over the whole month (to the second), its phases those of the
+// month, each in the local day that holds it; the phase name is the day's
+// principal phase, else the stretch at 12:00, and the illuminated fraction
+// moon_state's at 12:00.  At Seattle on the clocks' changes of 2025, and at
+// Tromso, where some days have no moonrise or moonset.
+TEST(Forecast, DaysCarryTheMoonOfTheirLocalDay) {
+    const struct {
+        float latitude, longitude;
+        const char* zone;
+        CivilDate first;
+        int days;
+    } cases[] = {
+        {47.6026f, -122.3393f, "America/Los_Angeles", {2025, 2, 25}, 40},
+        {47.6026f, -122.3393f, "America/Los_Angeles", {2025, 10, 20}, 30},
+        {69.65f, 18.95f, "Europe/Oslo", {2025, 3, 1}, 31},
+    };
+    for (const auto& c : cases) {
+        const Station st = site(c.latitude, c.longitude);
+        const Zone zone = Zone::parse(c.zone);
+        Forecast forecast(st, zone);
+        const std::int64_t from = zone.day(c.first).start * 60;
+        const std::int64_t to = zone.day(add_days(c.first, c.days)).start * 60;
+        const std::vector<MoonEvent> rise_set = moon_rise_set(st.latitude(), st.longitude(), from, to);
+        const std::vector<MoonEvent> phases = moon_phases(from, to);
+        std::size_t next_rise_set = 0, next_phase = 0, all_day = 0;
+        for (int k = 0; k < c.days; ++k) {
+            const CivilDate date = add_days(c.first, k);
+            const Day day = forecast.day(date);
+            const std::string what = std::string(c.zone) + " " + format_date(date);
+            bool principal = false, rises_or_sets = false;
+            for (const MoonEvent& e : day.moon.events) {
+                ASSERT_GE(e.at, day.span.start * 60) << what;
+                ASSERT_LT(e.at, (day.span.start + day.span.minutes) * 60) << what;
+                if (e.kind == MoonKind::moonrise || e.kind == MoonKind::moonset) {
+                    rises_or_sets = true;
+                    ASSERT_LT(next_rise_set, rise_set.size()) << what;
+                    const MoonEvent& want = rise_set[next_rise_set++];
+                    EXPECT_EQ(moon_kind_text(e.kind), moon_kind_text(want.kind)) << what;
+                    EXPECT_NEAR(e.seconds, want.seconds, 1.0) << what;
+                } else {
+                    principal = true;
+                    ASSERT_LT(next_phase, phases.size()) << what;
+                    const MoonEvent& want = phases[next_phase++];
+                    EXPECT_EQ(moon_kind_text(e.kind), moon_kind_text(want.kind)) << what;
+                    EXPECT_EQ(e.at, want.at) << what;
+                    EXPECT_EQ(moon_phase_text(day.moon.phase), moon_phase_text(moon_phase_of(e.kind))) << what;
+                }
+            }
+            EXPECT_EQ(day.moon.all_day == MoonAllDay::no, rises_or_sets) << what;
+            all_day += !rises_or_sets;
+            int noon = 0;
+            while (day.span.clock(noon) < 720) ++noon;
+            const MoonState at_noon = moon_state(double((day.span.start + noon) * 60));
+            EXPECT_NEAR(day.moon.illuminated, at_noon.illuminated, 2e-5) << what;
+            if (!principal) EXPECT_EQ(moon_phase_text(day.moon.phase), moon_phase_text(at_noon.phase)) << what;
+            // Forecast::moon gives the same without the tide.
+            EXPECT_EQ(forecast.moon(date).events.size(), day.moon.events.size()) << what;
+        }
+        EXPECT_EQ(next_rise_set, rise_set.size()) << c.zone;
+        EXPECT_EQ(next_phase, phases.size()) << c.zone;
+        std::printf("%s from %s: %zu moonrises and moonsets, %zu phases, %zu days without either\n", c.zone,
+                    format_date(c.first).c_str(), rise_set.size(), phases.size(), all_day);
+    }
+}

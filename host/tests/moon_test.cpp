@@ -193,3 +193,26 @@ TEST(Moon, StateBetweenThePhases) {
         EXPECT_LE(s.illuminated, c.lit_max) << c.at;
     }
 }
+
+// moon_light, the state without its search and with the rough Sun: the
+// illuminated fraction within 2e-5 of moon_state's, the elongation within
+// 10 arcseconds, and the same stretch wherever moon_state names one, every
+// 7 hours through 2024-2025.
+TEST(Moon, LightIsTheStateWithoutItsSearch) {
+    double worst_lit = 0, worst_elongation = 0;
+    const std::int64_t from = utc_seconds("2024-01-01T00:00:00Z"), to = utc_seconds("2026-01-01T00:00:00Z");
+    for (std::int64_t t = from; t < to; t += 7 * 3600) {
+        const MoonState light = moon_light(double(t)), state = moon_state(double(t));
+        worst_lit = std::max(worst_lit, std::fabs(light.illuminated - state.illuminated));
+        double d = std::fabs(light.elongation - state.elongation);
+        worst_elongation = std::max(worst_elongation, std::min(d, 360 - d));
+        if (int(state.phase) % 2 == 1)
+            ASSERT_EQ(moon_phase_text(light.phase), moon_phase_text(state.phase)) << iso(double(t));
+        else
+            ASSERT_EQ(int(light.phase) % 2, 1) << iso(double(t));
+    }
+    EXPECT_LT(worst_lit, 2e-5);
+    EXPECT_LT(worst_elongation, 10.0 / 3600);
+    std::printf("moon_light against moon_state: illuminated within %.3g, elongation within %.3g arcseconds\n",
+                worst_lit, worst_elongation * 3600);
+}

@@ -236,6 +236,28 @@ TEST(Plot, LabelsNeitherOverlapNorLeaveThePicture) {
     EXPECT_NE(svg.find(">sunset 00:10<"), std::string::npos);
 }
 
+// The moon at Apra Harbor: the full moon of 2024-03-25 (17:00 ChST) as a
+// lit disc with its name and time, a first quarter (03-17) as a disc half
+// dark; moonrise and moonset with a tick on plots of one or two days only.
+TEST(Plot, MarksTheMoonsPhasesAndOnShortPlotsItsRiseAndSet) {
+    Forecast forecast(builtin_station(), Zone::parse("Pacific/Guam"));
+    const std::string one = plot_svg(builtin_station(), {forecast.day({2024, 3, 25})});
+    expect_readable(one, "the full moon's day");
+    EXPECT_NE(one.find(">full moon 17:00<"), std::string::npos);
+    EXPECT_NE(one.find(">moonset 06:12<"), std::string::npos);
+    EXPECT_NE(one.find(">moonrise 18:33<"), std::string::npos);
+    EXPECT_EQ(count(one, "stroke=\"#7a6f45\"/>"), 2u);  // a tick each
+    EXPECT_EQ(count(one, "fill=\"#fbf6d9\""), 1u);      // the lit disc
+    std::vector<Day> week;
+    for (int k = 0; k < 14; ++k) week.push_back(forecast.day(add_days({2024, 3, 14}, k)));
+    const std::string two_weeks = plot_svg(builtin_station(), week);
+    expect_readable(two_weeks, "two weeks");
+    EXPECT_NE(two_weeks.find(">first quarter 14:10<"), std::string::npos);
+    EXPECT_NE(two_weeks.find(">full moon 17:00<"), std::string::npos);
+    EXPECT_EQ(count(two_weeks, "<path d=\"M"), 1u);  // the quarter's dark half
+    EXPECT_EQ(two_weeks.find("moonrise"), std::string::npos);
+}
+
 TEST(Plot, HugeOrMissingHeightsStillMakeABoundedPicture) {
     Station st;
     st.name =

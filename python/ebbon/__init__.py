@@ -39,7 +39,7 @@ if TYPE_CHECKING:
 
 __all__ = ["Station", "StationInfo", "Event", "ModuleDay", "Correction", "Corrections", "stations", "predict",
            "predict_series", "predict_dataset", "extremes", "extremes_frame", "mark_crossings", "sun_events", "sun_frame",
-           "moon_phases", "day", "__version__"]
+           "moon_events", "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
 _MINUTE_US = _inputs.MINUTE_US
@@ -69,7 +69,8 @@ class Event(NamedTuple):
     """A high or low water (with its height), a sunrise or sunset, or a phase
     of the moon."""
     instant: datetime         # aware, in the display zone
-    kind: str                 # "high", "low", "sunrise", "sunset", "new", "first_quarter", "full", "last_quarter"
+    kind: str                 # "high", "low", "sunrise", "sunset", "moonrise", "moonset", "new", "first_quarter",
+    #                           "full", "last_quarter"
     height: Optional[np.float32]  # station units, the module's float; None for sun and moon events
 
 
@@ -346,6 +347,42 @@ def sun_events(station: Station, start: Instant, end: Instant, zone: Optional[Zo
     a, b = span_us(start, end, zone)
     tz = tzinfo_of(zone)
     found = _ebbon.sun_events(station, zone, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
+    return [Event(_local(second, tz), kind, None) for second, kind in found]
+
+
+def moon_events(station: Station, start: Instant, end: Instant, zone: Optional[ZoneLike] = None) -> list[Event]:
+    """The moonrises, moonsets and principal phases in [start, end), in time order.
+
+    They are those of the display zone's local days at the station, as the
+    command-line host lists them (``ebbon range --events``), each at the
+    second that holds its instant.
+
+    Parameters
+    ----------
+    station, start, end, zone
+        As ``predict`` takes them.
+
+    Returns
+    -------
+    list of Event
+        Kind "moonrise", "moonset", "new", "first_quarter", "full" or
+        "last_quarter", the instant in the display zone, height None.
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it.
+
+    Examples
+    --------
+    >>> [(e.instant.isoformat(), e.kind) for e in moon_events(Station.lookup("9447130"), "2025-01-13",
+    ...                                                       "2025-01-14")]
+    [('2025-01-13T08:19:19-08:00', 'moonset'), ('2025-01-13T14:27:03-08:00', 'full'), ('2025-01-13T16:20:28-08:00', 'moonrise')]
+    """
+    zone = _zone(station, zone)
+    a, b = span_us(start, end, zone)
+    tz = tzinfo_of(zone)
+    found = _ebbon.moon_events(station, zone, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
     return [Event(_local(second, tz), kind, None) for second, kind in found]
 
 

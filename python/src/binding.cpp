@@ -399,10 +399,12 @@ std::vector<std::pair<std::int64_t, std::string>> crossings_of(const PyStation& 
     return out;
 }
 
-// Sunrises and sunsets in the UTC seconds [from, to), found day by day in
-// the local days of `zone`: (second, kind).
-std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s, const std::string& zone,
-                                                             std::int64_t from, std::int64_t to) {
+// The events of the local days of `zone` that overlap the UTC seconds
+// [from, to), each day's as `of(forecast, date, out)` appends them, and of
+// those the ones in the span: (second, kind).
+template <class Of>
+std::vector<std::pair<std::int64_t, std::string>> local_day_events(const PyStation& s, const std::string& zone,
+                                                                   std::int64_t from, std::int64_t to, Of of) {
     std::vector<std::pair<std::int64_t, std::string>> out;
     if (to <= from) return out;
     const Zone z = zone_named(zone);
@@ -411,17 +413,37 @@ std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s,
         SignalCheck check_signals;
         py::gil_scoped_release released;
         Forecast forecast(*s.station, z);
+        std::vector<std::pair<std::int64_t, std::string>> day;
         for (long d = days_from_civil(first); d <= days_from_civil(last); ++d) {
             check_signals();
-            const std::vector<SunEvent> events = forecast.sun(civil_from_days(d));
-            for (const SunEvent& e : events)
-                if (e.at >= from && e.at < to)
-                    out.emplace_back(e.at, e.kind == SunKind::sunrise ? "sunrise" : "sunset");
+            day.clear();
+            of(forecast, civil_from_days(d), day);
+            for (auto& e : day)
+                if (e.first >= from && e.first < to) out.push_back(std::move(e));
         }
     } catch (const ZoneError& e) {
         raise(PyExc_ValueError, e.what());
     }
     return out;
+}
+
+// Sunrises and sunsets in the UTC seconds [from, to), found day by day in
+// the local days of `zone`: (second, kind).
+std::vector<std::pair<std::int64_t, std::string>> sun_events(const PyStation& s, const std::string& zone,
+                                                             std::int64_t from, std::int64_t to) {
+    return local_day_events(s, zone, from, to, [](Forecast& f, CivilDate date, auto& out) {
+        for (const SunEvent& e : f.sun(date)) out.emplace_back(e.at, kind_name(e.kind));
+    });
+}
+
+// Moonrises, moonsets and the principal phases in the UTC seconds [from,
+// to), found day by day in the local days of `zone` at the station, as the
+// command line lists them: (second, kind).
+std::vector<std::pair<std::int64_t, std::string>> moon_events(const PyStation& s, const std::string& zone,
+                                                              std::int64_t from, std::int64_t to) {
+    return local_day_events(s, zone, from, to, [](Forecast& f, CivilDate date, auto& out) {
+        for (const MoonEvent& e : f.moon(date).events) out.emplace_back(e.at, moon_kind_text(e.kind));
+    });
 }
 
 // A date of the years the module covers; with `or_day_after`, also the day
@@ -839,6 +861,8 @@ OSError
     m.def("mark_crossings", &crossings_of, py::arg("station"), py::arg("level"), py::arg("from_minute"),
           py::arg("to_minute"));
     m.def("sun_events", &sun_events, py::arg("station"), py::arg("zone"), py::arg("from_second"), py::arg("to_second"));
+    m.def("moon_events", &moon_events, py::arg("station"), py::arg("zone"), py::arg("from_second"),
+          py::arg("to_second"));
     m.def("moon_phases", &moon_phase_events, py::arg("from_second"), py::arg("to_second"));
     m.def("module_day", &module_day, py::arg("station"), py::arg("year"), py::arg("month"), py::arg("day"));
     m.def("local_midnight", &local_midnight, py::arg("zone"), py::arg("year"), py::arg("month"), py::arg("day"));

@@ -88,3 +88,26 @@ def test_mark_crossings_as_the_cli_gives_them(cli, key, first, last, level):
     assert found, "no crossings"
     assert [(e.instant.isoformat(), e.kind, e.height) for e in found] == \
         [(e["at"], e["event"], np.float32(e["height"])) for e in want["events"] if e["event"] in ("rising", "falling")]
+
+
+_MOON = {"moonrise", "moonset", "new", "first_quarter", "full", "last_quarter"}
+
+
+@pytest.mark.parametrize("key,first,last,zone", [
+    ("9447130", "2024-03-01", "2024-03-31", None),      # Seattle, the clocks forward on the 10th
+    ("9455920", "2025-03-01", "2025-03-15", "UTC"),     # Anchorage, 61 N
+    (APRA, "2024-02-28", "2024-03-02", "+09:00"),       # a station file
+])
+def test_moon_events_are_the_cli_events(cli, key, first, last, zone):
+    want = cli("range", "--station", key, "--from", first, "--to", last, "--events", "--format", "json",
+               *(["--zone", zone] if zone else []))
+    want = [(e["at"], e["event"]) for e in want["events"] if e["event"] in _MOON]
+    st = station(key)
+    a, b = date.fromisoformat(first), date.fromisoformat(last) + timedelta(days=1)
+    got = ebbon.moon_events(st, a, b, zone=zone)
+    assert [(e.instant.isoformat(), e.kind) for e in got] == want
+    assert all(e.height is None for e in got)
+    # A span inside the days keeps the events in it.
+    middle = got[len(got) // 2].instant
+    assert [e.instant for e in ebbon.moon_events(st, middle, middle + timedelta(days=2), zone=zone)] == \
+        [e.instant for e in got if middle <= e.instant < middle + timedelta(days=2)]

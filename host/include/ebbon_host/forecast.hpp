@@ -14,6 +14,7 @@
 #include "ebbon.h"
 #include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/extremes.hpp"
+#include "ebbon_host/moon.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/zone.hpp"
 
@@ -38,6 +39,18 @@ struct SunEvent {
 // Whether the sun stays up or down through a local day without events.
 enum class SunAllDay { no, up, down };
 
+// The moon of a local day: its moonrises, moonsets and principal phases,
+// and its phase name and illuminated fraction.  The phase name is that of
+// the principal phase whose instant falls in the day, else the stretch
+// (waxing_crescent, ...) at 12:00 on the local clock; the illuminated
+// fraction is the one at 12:00.
+struct DayMoon {
+    std::vector<MoonEvent> events;        // rises, sets and phases, in time order
+    MoonAllDay all_day = MoonAllDay::no;  // when there is no moonrise or moonset
+    MoonPhase phase = MoonPhase::new_moon;
+    double illuminated = 0;  // 0 to 1
+};
+
 struct Day {
     CivilDate date;                         // the local date in the display zone
     std::string zone;                       // the display zone's name, as given
@@ -46,6 +59,7 @@ struct Day {
     std::vector<SunEvent> sun;              // in time order
     SunAllDay sun_all_day = SunAllDay::no;  // when `sun` is empty
     std::vector<TideEvent> extremes;        // in time order
+    DayMoon moon;                           // at the station's position
     // The heights were interpolated between the high and low waters (an
     // offset station whose high and low corrections differ), not taken
     // from the module's minutes.
@@ -100,6 +114,13 @@ public:
     // (those of day(date), without its heights).
     std::vector<SunEvent> sun(CivilDate date) { return sun_events(date, zone_.day(date)); }
 
+    // The moon of a local day in the forecast's zone (that of day(date)).
+    DayMoon moon(CivilDate date) { return moon_of(zone_.day(date)); }
+
+    // Leaves the moon out of day() (its `moon` stays empty), for outputs
+    // that do not show it.
+    void without_moon() { moon_ = false; }
+
     // The heights at the UTC minutes [from, from + count).
     std::vector<float> curve(std::int64_t from, long count);
 
@@ -143,6 +164,7 @@ private:
     // first minute is UTC minute `start`.
     std::vector<TideEvent> extremes_in(const std::vector<float>& window, std::int64_t start, long n);
     std::vector<SunEvent> sun_events(CivilDate date, const LocalDaySpan& span);
+    DayMoon moon_of(const LocalDaySpan& span);
 
     Station station_;
     Zone zone_;
@@ -150,6 +172,11 @@ private:
     std::map<long, Raw> cache_;    // the latest few module days
     std::map<long, Terms> terms_;  // the same for rate()
     bool outside_file_years_ = false;
+    bool moon_ = true;
+    // The principal phases in [phases_from_, phases_to_), UTC seconds, 8
+    // days' first, then 96 days' at a time, found once for the days in them.
+    std::vector<MoonEvent> phases_;
+    std::int64_t phases_from_ = 0, phases_to_ = 0;
 };
 
 }  // namespace ebbon_host

@@ -50,12 +50,11 @@ std::string ics_folded(std::string_view line);
 // has none), with every byte but letters, digits, '-' and '.' as %XX.
 std::string ics_station_key(const Station& station);
 
-// A day's high and low waters (and its sunrises and sunsets, with `sun`),
-// as events: "High 9.4 ft", with the time in local time and the height to
-// table precision in the description.  `extra` are more of the day's
-// events (a level's crossings, named "rising" and "falling", their height
-// the level), taken in time order with the others.
-std::vector<IcsEvent> ics_day_events(const Station& station, const Day& day, bool sun,
+// A day's high and low waters (and its sunrises and sunsets, with `sun`;
+// its moonrises, moonsets and the moon's phases, with `moon`), as events: "High 9.4 ft", with the time in local time
+// and the height to table precision in the description.  `extra` are more of the day's events (a level's crossings,
+// named "rising" and "falling", their height the level), taken in time order with the others.
+std::vector<IcsEvent> ics_day_events(const Station& station, const Day& day, bool sun, bool moon,
                                      const std::vector<Event>& extra = {});
 
 }  // namespace ebbon_host

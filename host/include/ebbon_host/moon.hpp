@@ -62,6 +62,9 @@ std::string_view moon_kind_text(MoonKind kind);
 // "new", "waxing_crescent", "first_quarter", "waxing_gibbous", "full",
 // "waning_gibbous", "last_quarter", "waning_crescent".
 std::string_view moon_phase_text(MoonPhase phase);
+// The phase name of a principal phase's event (new_moon for new_moon, ...);
+// for moonrise and moonset, new_moon.
+MoonPhase moon_phase_of(MoonKind kind);
 
 // The principal phases with instants in [from, to), in time order: the
 // moments when the Moon's geocentric apparent ecliptic longitude (ecliptic
@@ -70,6 +73,15 @@ std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to);
 
 // The Moon's elongation, illuminated fraction and phase name at an instant.
 MoonState moon_state(double utc_seconds);
+
+// The elongation and illuminated fraction at an instant for a caller that
+// knows the principal phases nearby already: the Sun from ERFA's
+// low-precision planetary theory (eraPlan94, some arcseconds), not the
+// full Earth ephemeris, and no search for the nearest principal phase.
+// The illuminated fraction is within 2e-5 of moon_state's; the phase is
+// the stretch of the elongation's quarter (waxing_crescent from 0 to 90
+// degrees, ..., waning_crescent), never a principal phase.
+MoonState moon_light(double utc_seconds);
 
 // Moonrises and moonsets at a position in the UTC seconds [from, to): the
 // instants when the Moon's upper limb, seen from the position (topocentric,

@@ -63,16 +63,28 @@ void write_station_json(JsonWriter& j, const Station& station);
 // a last line says what the star means.
 void write_stations(Buffer& out, Format format, const std::vector<CatalogueListing>& list);
 
-// A sun event or a high or low water, for listings of events.
+// What an event is of: the tide, the sun or the moon.
+enum class EventGroup { tide, sun, moon };
+
+// A high or low water, a sun event or a moon event, for listings of events.
 struct Event {
     std::int64_t seconds;  // after the start of the local day
     std::string time;      // HH:MM:SS on the local clock
     int offset_minutes;    // UTC offset at the event
     std::string at;        // ISO 8601 with the offset
-    std::string name;      // "sunrise", "sunset", "high", "low"
-    std::optional<float> height;
+    // "high", "low", "sunrise", "sunset", or the moon's: "moonrise",
+    // "moonset", "new", "first_quarter", "full", "last_quarter"
+    std::string name;
+    std::optional<float> height;  // of a high or low water
+    EventGroup group = EventGroup::tide;
 };
-std::vector<Event> day_events(const Day& day);  // in time order
+// The day's high and low waters, sun events and moon events, in time order
+// (of one second: the sun's, the tide's, the moon's).
+std::vector<Event> day_events(const Day& day);
+
+// The moon's phase name of a day for people: "new moon", "waxing crescent",
+// "first quarter", ..., "full moon", ...
+std::string moon_phase_words(MoonPhase phase);
 
 // Several days in turn, in csv or json: a header or an opening, one piece
 // per day, a closing, each appended to the buffer given.  Every CSV row

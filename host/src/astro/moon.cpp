@@ -75,8 +75,22 @@ Vector moon_gcrs(const JulianDate& tt) {
     return {pv[0][0] - pv[1][0] * light_days, pv[0][1] - pv[1][1] * light_days, pv[0][2] - pv[1][2] * light_days};
 }
 
-// The Sun's geocentric apparent position, GCRS axes, au: its direction
-// displaced by the aberration of the Earth's barycentric velocity.  ERFA's
+// The Sun's geocentric apparent position, GCRS axes, au, from the Earth's
+// heliocentric position (au) and barycentric velocity (au per day): its
+// direction displaced by the aberration of that velocity.
+Vector apparent_sun(const double (&earth)[3], const double (&velocity)[3]) {
+    const Vector g = {-earth[0], -earth[1], -earth[2]};
+    const double r = norm(g);
+    double u[3] = {g[0] / r, g[1] / r, g[2] / r};
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = velocity[i] * ERFA_AULT / ERFA_DAYSEC;
+    const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    double apparent[3];
+    eraAb(u, v, r, bm1, apparent);
+    return {apparent[0] * r, apparent[1] * r, apparent[2] * r};
+}
+
+// The Sun's geocentric apparent position as apparent_sun gives it.  ERFA's
 // Earth is costly (some 40 us), so a search keeps the last one and moves
 // it along the Sun's geocentric velocity for instants within an hour of it
 // (off by under 0.02 arcseconds, the aberration's own drift included).
@@ -86,18 +100,8 @@ public:
         if (!(std::fabs(utc_seconds - t_) <= 3600.0)) {
             double pvh[2][3], pvb[2][3];
             eraEpv00(tt.day, tt.fraction, pvh, pvb);
-            const Vector g = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
-            const double r = norm(g);
-            double u[3] = {g[0] / r, g[1] / r, g[2] / r};
-            double v[3];
-            for (int i = 0; i < 3; ++i) v[i] = pvb[1][i] * ERFA_AULT / ERFA_DAYSEC;
-            const double bm1 = std::sqrt(1.0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
-            double apparent[3];
-            eraAb(u, v, r, bm1, apparent);
-            for (int i = 0; i < 3; ++i) {
-                p_[i] = apparent[i] * r;
-                v_[i] = -pvh[1][i] / ERFA_DAYSEC;
-            }
+            p_ = apparent_sun(pvh[0], pvb[1]);
+            for (int i = 0; i < 3; ++i) v_[i] = -pvh[1][i] / ERFA_DAYSEC;
             t_ = utc_seconds;
         }
         const double dt = utc_seconds - t_;
@@ -109,16 +113,30 @@ private:
     Vector p_{}, v_{};  // au, au per second
 };
 
-// The Moon and the Sun on the ecliptic of date.
+// The same from the low-precision planetary theory of eraPlan94 (some
+// 2 us): its Earth-Moon barycentre, less the Moon's share of the Moon's
+// geocentric position `moon` (au), is the Earth.  Within a few arcseconds
+// of SunTrack's Sun over 1900-2100: for the illuminated fraction, not for
+// the phases' seconds.
+Vector rough_sun(const JulianDate& tt, const Vector& moon) {
+    constexpr double moon_share = 1.0 / (1.0 + 81.3005678);  // the Moon's mass over the Earth's and the Moon's
+    double pv[2][3];
+    eraPlan94(tt.day, tt.fraction, 3, pv);
+    for (int i = 0; i < 3; ++i) pv[0][i] -= moon_share * moon[i];
+    return apparent_sun(pv[0], pv[1]);
+}
+
 struct Pair {
     Vector moon, sun;
 };
 
-Pair ecliptic_pair(double utc_seconds, SunTrack& sun) {
+// The Moon and the Sun on the ecliptic of date; the Sun of the track, or
+// without one the rough Sun.
+Pair ecliptic_pair(double utc_seconds, SunTrack* sun) {
     const JulianDate tt = julian(utc_seconds, tt_minus_utc(utc_seconds));
     double rm[3][3];
     eraEcm06(tt.day, tt.fraction, rm);
-    Vector m = moon_gcrs(tt), s = sun.at(utc_seconds, tt);
+    Vector m = moon_gcrs(tt), s = sun ? sun->at(utc_seconds, tt) : rough_sun(tt, m);
     double mo[3], so[3];
     eraRxp(rm, m.data(), mo);
     eraRxp(rm, s.data(), so);
@@ -127,7 +145,7 @@ Pair ecliptic_pair(double utc_seconds, SunTrack& sun) {
 
 // Apparent ecliptic longitude of the Moon minus the Sun's, degrees.
 double elongation(double utc_seconds, SunTrack& sun) {
-    const Pair p = ecliptic_pair(utc_seconds, sun);
+    const Pair p = ecliptic_pair(utc_seconds, &sun);
     return (std::atan2(p.moon[1], p.moon[0]) - std::atan2(p.sun[1], p.sun[0])) / degree;
 }
 
@@ -308,6 +326,20 @@ void rise_set_in(double latitude, double longitude, double from, double to, std:
     }
 }
 
+// The elongation, illuminated fraction and the stretch of the elongation's
+// quarter of a pair.
+MoonState light_of(const Pair& p) {
+    double e = (std::atan2(p.moon[1], p.moon[0]) - std::atan2(p.sun[1], p.sun[0])) / degree;
+    e -= 360.0 * std::floor(e / 360.0);
+    // The phase angle at the Moon, Sun-Moon-Earth, from the elongation in
+    // space and the two distances.
+    const double dm = norm(p.moon), ds = norm(p.sun);
+    const double cos_psi = dot(p.moon, p.sun) / (dm * ds);
+    const double sin_psi = std::sqrt(std::max(0.0, 1.0 - cos_psi * cos_psi));
+    const double i = std::atan2(ds * sin_psi, dm - ds * cos_psi);
+    return {e, 0.5 * (1.0 + std::cos(i)), MoonPhase(2 * long(std::floor(e / 90.0)) + 1)};
+}
+
 }  // namespace
 
 std::string_view moon_kind_text(MoonKind kind) {
@@ -336,6 +368,15 @@ std::string_view moon_phase_text(MoonPhase phase) {
     return "";
 }
 
+MoonPhase moon_phase_of(MoonKind kind) {
+    switch (kind) {
+        case MoonKind::first_quarter: return MoonPhase::first_quarter;
+        case MoonKind::full_moon: return MoonPhase::full_moon;
+        case MoonKind::last_quarter: return MoonPhase::last_quarter;
+        default: return MoonPhase::new_moon;
+    }
+}
+
 std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to) {
     std::vector<MoonEvent> out;
     if (to <= from) return out;
@@ -356,29 +397,19 @@ std::vector<MoonEvent> moon_phases(std::int64_t from, std::int64_t to) {
     return out;
 }
 
+MoonState moon_light(double utc_seconds) { return light_of(ecliptic_pair(utc_seconds, nullptr)); }
+
 MoonState moon_state(double utc_seconds) {
     SunTrack sun;
-    const Pair p = ecliptic_pair(utc_seconds, sun);
-    double e = (std::atan2(p.moon[1], p.moon[0]) - std::atan2(p.sun[1], p.sun[0])) / degree;
-    e -= 360.0 * std::floor(e / 360.0);
-    // The phase angle at the Moon, Sun-Moon-Earth, from the elongation in
-    // space and the two distances.
-    const double dm = norm(p.moon), ds = norm(p.sun);
-    const double cos_psi = dot(p.moon, p.sun) / (dm * ds);
-    const double sin_psi = std::sqrt(std::max(0.0, 1.0 - cos_psi * cos_psi));
-    const double i = std::atan2(ds * sin_psi, dm - ds * cos_psi);
-    const double illuminated = 0.5 * (1.0 + std::cos(i));
-
+    MoonState state = light_of(ecliptic_pair(utc_seconds, &sun));
+    const double e = state.elongation;
     // A principal phase within 12 hours names the instant (the elongation
     // moves at least 10 degrees a day, so one farther than 9 degrees cannot be).
     const long k = long(std::lround(e / 90.0));
-    MoonPhase phase;
     if (std::fabs(e - k * 90.0) < 9.0 &&
         std::fabs(phase_instant(double(k) * 90.0, utc_seconds) - utc_seconds) <= day_seconds / 2)
-        phase = MoonPhase(2 * (k % 4));
-    else
-        phase = MoonPhase(2 * long(std::floor(e / 90.0)) + 1);
-    return {e, illuminated, phase};
+        state.phase = MoonPhase(2 * (k % 4));
+    return state;
 }
 
 std::vector<MoonEvent> moon_rise_set(double latitude, double longitude, std::int64_t from, std::int64_t to) {

@@ -220,6 +220,37 @@ std::vector<SunEvent> Forecast::sun_events(CivilDate date, const LocalDaySpan& s
     return events;
 }
 
+DayMoon Forecast::moon_of(const LocalDaySpan& span) {
+    const std::int64_t from = span.start * 60, to = (span.start + span.minutes) * 60;
+    // One search of rises and sets over the day.
+    MoonDay rise_set = moon_day(station_.latitude(), station_.longitude(), span);
+    DayMoon m;
+    m.events = std::move(rise_set.events);
+    m.all_day = rise_set.all_day;
+    // The phases of the next 8 days, then of 96 days at a time, for the
+    // days that follow (a day alone asks for a few phases, a range for
+    // about four searches a year).
+    if (from < phases_from_ || to > phases_to_) {
+        phases_to_ = from + (phases_to_ == 0 ? 8 : 96) * 86400;
+        phases_from_ = from;
+        phases_ = moon_phases(phases_from_, phases_to_);
+    }
+    // 12:00 on the local clock, or the first minute after it.
+    int noon = 0;
+    while (noon + 1 < span.minutes && span.clock(noon) < 720) ++noon;
+    const MoonState state = moon_light(double((span.start + noon) * 60));
+    m.illuminated = state.illuminated;
+    m.phase = state.phase;
+    for (const MoonEvent& e : phases_) {
+        if (e.at < from || e.at >= to) continue;
+        m.events.push_back(e);
+        m.phase = moon_phase_of(e.kind);
+    }
+    std::stable_sort(m.events.begin(), m.events.end(),
+                     [](const MoonEvent& a, const MoonEvent& b) { return a.seconds < b.seconds; });
+    return m;
+}
+
 Day Forecast::day(CivilDate date) {
     Day d;
     d.date = date;
@@ -237,6 +268,7 @@ Day Forecast::day(CivilDate date) {
     }
     d.sun = sun_events(date, d.span);
     if (d.sun.empty()) d.sun_all_day = sun_all_day(station_.latitude(), date);
+    if (moon_) d.moon = moon_of(d.span);
     d.interpolated = reference_ && !station_.offsets.uniform();
     return d;
 }

@@ -23,9 +23,18 @@ std::string row_clock(const Day& day, int minute) {
     return s;
 }
 
-// The moon's phase of a day, for its column: none yet (the moon's events
-// are not part of a Day); the one place to fill when they are.
-std::optional<std::string> moon_phase_of(const Day&) { return std::nullopt; }
+// The moon's phase of a day, for its column: a principal phase that falls
+// in the day with its local time ("full moon 14:27"), else the stretch and
+// the lit fraction at 12:00 ("waxing gibbous 74%").  A day whose moon was
+// not reckoned (no events, nothing lit) has none.
+std::optional<std::string> moon_phase_of(const Day& day) {
+    for (const MoonEvent& e : day.moon.events)
+        if (e.kind != MoonKind::moonrise && e.kind != MoonKind::moonset)
+            return fmt::format("{} {}", moon_phase_words(day.moon.phase),
+                               row_clock(day, int((e.at / 60) - day.span.start)));
+    if (day.moon.events.empty() && day.moon.illuminated == 0) return std::nullopt;
+    return fmt::format("{} {:.0f}%", moon_phase_words(day.moon.phase), day.moon.illuminated * 100);
+}
 
 // Text for HTML: control characters and bytes that are not UTF-8 made
 // printable, markup characters as entities.

@@ -1,5 +1,6 @@
 #include "ebbon_host/ics.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -83,7 +84,8 @@ std::string ics_station_key(const Station& st) {
     return out;
 }
 
-std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun, const std::vector<Event>& extra) {
+std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun, bool moon,
+                                     const std::vector<Event>& extra) {
     std::vector<IcsEvent> events;
     const std::string datum = st.datum.empty() ? "" : " above " + st.datum;
     // The summary to a tenth of a foot, a hundredth of a metre, a whole
@@ -91,7 +93,7 @@ std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun
     const int summary_decimals = height_decimals(st.units) - 1;
     for (const Event& e : merge_events(day_events(day), extra)) {
         const bool tide = e.height.has_value();
-        if (!tide && !sun) continue;
+        if (!tide && !(e.group == EventGroup::moon ? moon : sun)) continue;
         IcsEvent ev;
         // Seconds of the local day after its first instant, as UTC seconds.
         ev.at = day.span.start * 60 + e.seconds;
@@ -110,6 +112,13 @@ std::vector<IcsEvent> ics_day_events(const Station& st, const Day& day, bool sun
             ev.summary = fmt::format("{} {:.{}f} {}", capitalised(e.name), *e.height, summary_decimals, st.units);
             ev.description = fmt::format("{} water {} {}{} at {} local time ({}), {}", capitalised(e.name),
                                          table_height(*e.height, st.units), st.units, datum, local, day.zone, st.name);
+        } else if (e.group == EventGroup::moon) {
+            // "Moonrise", "Full moon", "First quarter".
+            std::string words = e.name == "new" || e.name == "full" ? e.name + " moon" : e.name;
+            std::replace(words.begin(), words.end(), '_', ' ');
+            ev.summary = capitalised(words);
+            ev.category = "Moon";
+            ev.description = fmt::format("{} at {} local time ({}), {}", capitalised(words), e.time, day.zone, st.name);
         } else {
             ev.summary = capitalised(e.name);
             ev.category = "Sun";

@@ -434,6 +434,60 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
                     break;
             }
         }
+    // The moon's principal phases: a small disc at the instant along the
+    // foot of the plot, lit as seen from the north, with its name and time
+    // where they fit; on plots of one or two days moonrise and moonset too.
+    std::string moon_marks;
+    for (std::size_t k = 0; k < days.size(); ++k)
+        for (const MoonEvent& e : days[k].moon.events) {
+            const double x = x_of(double(line.first[k]) + double(e.at - days[k].span.start * 60) / 60.0);
+            const std::string time = day_clock_hms(days[k], e.at).substr(0, 5);
+            if (e.kind == MoonKind::moonrise || e.kind == MoonKind::moonset) {
+                if (days.size() > 2) continue;
+                const std::string words = fmt::format("{} {}", moon_kind_text(e.kind), time);
+                // Over a tick at the foot, centred or beside it, in one of
+                // two rows, else in the phases' row beside it.
+                auto place = [&]() {
+                    for (const double y : {top + plot_h - 22, top + plot_h - 36})
+                        for (const auto& [dx, anchor] : {std::pair{0.0, "middle"}, {3.0, "start"}, {-3.0, "end"}})
+                            if (label(x + dx, y, words, 10, anchor, inner, " fill=\"#7a6f45\"")) return true;
+                    for (const auto& [dx, anchor] : {std::pair{4.0, "start"}, {-4.0, "end"}})
+                        if (label(x + dx, top + plot_h - 8, words, 10, anchor, inner, " fill=\"#7a6f45\"")) return true;
+                    return false;
+                };
+                if (place())
+                    moon_marks += fmt::format(
+                        "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\" stroke=\"#7a6f45\"/>\n", x,
+                        top + plot_h - 6, top + plot_h);
+                continue;
+            }
+            const std::string words = fmt::format("{} {}", moon_phase_words(moon_phase_of(e.kind)), time);
+            // The disc and the words beside it as one box: right of the
+            // disc first, then left, in the lower row, then the upper.
+            constexpr double r = 5;
+            auto place = [&](double y, double side) {
+                Labels::Box b = Labels::box(x + side * (r + 3), y, words.size(), 11, side > 0 ? "start" : "end");
+                (side > 0 ? b.x0 : b.x1) = x - side * (r + 1);
+                if (!labels.fits(b, inner)) return false;
+                labels.take(b);
+                text += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"11\" text-anchor=\"{}\">{}</text>\n",
+                                    x + side * (r + 3), y, side > 0 ? "start" : "end", escaped(words));
+                const double cy = y - 4;
+                const char* lit = "#fbf6d9";
+                const char* dark = "#4d4d4d";
+                moon_marks += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"{}\" fill=\"{}\" stroke=\"{}\"/>\n",
+                                          x, cy, r, e.kind == MoonKind::new_moon ? dark : lit, dark);
+                if (e.kind == MoonKind::first_quarter || e.kind == MoonKind::last_quarter)
+                    // The dark half: the left before full moon, the right after.
+                    moon_marks += fmt::format(
+                        "<path d=\"M{0:.1f},{1:.1f} A{2},{2} 0 0 {3} {0:.1f},{4:.1f} Z\" fill=\"{5}\"/>\n", x, cy - r,
+                        r, e.kind == MoonKind::first_quarter ? 0 : 1, cy + r, dark);
+                return true;
+            };
+            for (const double y : {top + plot_h - 8, top + plot_h - 22})
+                if (place(y, 1) || place(y, -1)) break;
+        }
+    s += "<g>\n" + moon_marks + "</g>\n";
     s += "<g fill=\"#333333\">\n" + text + "</g>\n</svg>\n";
     return s;
 }

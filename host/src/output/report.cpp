@@ -132,8 +132,37 @@ void first_sun_json(JsonWriter& j, const Day& day, SunKind kind) {
         j.null();
 }
 
-// The day's members after its date: the start, the sun, the high and low
-// waters and the heights.
+// An event of the sun or the moon: its name under `key`, the local clock
+// and the instant with its offset.
+void instant_json(JsonWriter& j, const Day& day, std::string_view key, std::string_view name, std::int64_t at) {
+    j.begin_object();
+    j.member(key, name);
+    j.member("time", day_clock_hms(day, at));
+    j.member("at", iso_local(at, day_offset(day, int((at - day.span.start * 60) / 60))));
+    j.end_object();
+}
+
+// The moon's events of a day and its phase name, illuminated fraction (to
+// four decimals) and whether it stays up or down all day.
+void moon_json(JsonWriter& j, const Day& day) {
+    j.key("moon_events");
+    j.begin_array();
+    for (const MoonEvent& e : day.moon.events) instant_json(j, day, "kind", moon_kind_text(e.kind), e.at);
+    j.end_array();
+    j.key("moon");
+    j.begin_object();
+    j.member("phase", moon_phase_text(day.moon.phase));
+    j.member("illuminated", std::round(day.moon.illuminated * 1e4) / 1e4);
+    j.key("all_day");
+    if (day.moon.all_day == MoonAllDay::no)
+        j.null();
+    else
+        j.value(day.moon.all_day == MoonAllDay::up ? "up" : "down");
+    j.end_object();
+}
+
+// The day's members after its date: the start, the sun, the moon, the high
+// and low waters and the heights.
 void day_members(JsonWriter& j, const Day& day, int step) {
     j.member("start", iso_local(day.span.start * 60, day.span.spans.front().offset_minutes));
     j.member("minutes", day.span.minutes);
@@ -148,15 +177,9 @@ void day_members(JsonWriter& j, const Day& day, int step) {
         j.null();
     j.key("sun_events");
     j.begin_array();
-    for (const SunEvent& e : day.sun) {
-        const int minute = int(day.seconds_into(e) / 60);
-        j.begin_object();
-        j.member("event", kind_name(e.kind));
-        j.member("time", day_clock_hms(day, e.at));
-        j.member("at", iso_local(e.at, day_offset(day, minute)));
-        j.end_object();
-    }
+    for (const SunEvent& e : day.sun) instant_json(j, day, "event", kind_name(e.kind), e.at);
     j.end_array();
+    moon_json(j, day);
     j.key("extremes");
     j.begin_array();
     for (const TideEvent& e : day.extremes) {
@@ -265,6 +288,39 @@ std::string text_hms(const Day& day, std::int64_t at, Clock clock) {
     return fmt::format("{}:{} {}", h % 12 == 0 ? 12 : h % 12, hms.substr(3), h < 12 ? "AM" : "PM");
 }
 
+// The local clock "HH:MM:SS" (or with AM and PM) of instants of a day, joined by ", ", each
+// with the zone's abbreviation on a day the clock changes.
+std::string times_text(const Day& day, const std::vector<std::int64_t>& ats, Clock clock) {
+    std::string times;
+    for (const std::int64_t at : ats) {
+        if (!times.empty()) times += ", ";
+        times += text_hms(day, at, clock);
+        if (day.clock_changes()) times += " " + day.span.span_at(int((at - day.span.start * 60) / 60)).abbreviation;
+    }
+    return times;
+}
+
+// Moonrise and moonset lines, and the phase: the principal phase of the day
+// with its time, or the stretch, and the illuminated fraction at 12:00.
+void moon_text(Buffer& out, const Day& day, Clock clock) {
+    for (const MoonKind kind : {MoonKind::moonrise, MoonKind::moonset}) {
+        std::vector<std::int64_t> ats;
+        for (const MoonEvent& e : day.moon.events)
+            if (e.kind == kind) ats.push_back(e.at);
+        std::string times = times_text(day, ats, clock);
+        if (times.empty())
+            times = day.moon.all_day == MoonAllDay::up     ? "none (moon up all day)"
+                    : day.moon.all_day == MoonAllDay::down ? "none (moon down all day)"
+                                                           : "none";
+        fmt::format_to(to(out), "{:<12}{}\n", moon_kind_text(kind), times);
+    }
+    std::string phase = moon_phase_words(day.moon.phase);
+    for (const MoonEvent& e : day.moon.events)
+        if (e.kind != MoonKind::moonrise && e.kind != MoonKind::moonset)
+            phase += " at " + times_text(day, {e.at}, clock);
+    fmt::format_to(to(out), "{:<12}{}, {:.1f} % lit at 12:00\n", "moon", phase, day.moon.illuminated * 100);
+}
+
 void day_text(Buffer& out, const Station& st, const Day& day, int step, Clock clock) {
     const int decimals = height_decimals(st.units);
     fmt::format_to(to(out), "{}\n", printable(st.name));
@@ -282,19 +338,17 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step, Clock cl
     if (!st.source.empty()) fmt::format_to(to(out), "source      {}\n", source_text(st));
     if (day.interpolated) put(out, "heights     interpolated between the corrected high and low waters\n");
     for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
-        std::string times;
-        for (const SunEvent& e : day.sun) {
-            if (e.kind != kind) continue;
-            if (!times.empty()) times += ", ";
-            times += text_hms(day, e.at, clock);
-            if (day.clock_changes()) times += " " + day.span.span_at(int(day.seconds_into(e) / 60)).abbreviation;
-        }
+        std::vector<std::int64_t> ats;
+        for (const SunEvent& e : day.sun)
+            if (e.kind == kind) ats.push_back(e.at);
+        std::string times = times_text(day, ats, clock);
         if (times.empty())
             times = day.sun_all_day == SunAllDay::up     ? "none (sun up all day)"
                     : day.sun_all_day == SunAllDay::down ? "none (sun down all day)"
                                                          : "none";
         fmt::format_to(to(out), "{:<12}{}\n", kind_name(kind), times);
     }
+    moon_text(out, day, clock);
 
     put(out, "\nhigh and low waters\n");
     if (day.extremes.empty()) put(out, "  none\n");
@@ -415,8 +469,13 @@ std::vector<Event> day_events(const Day& day) {
     for (const SunEvent& e : day.sun) {
         const int minute = int(day.seconds_into(e) / 60);
         const int offset = day_offset(day, minute);
-        events.push_back(
-            {day.seconds_into(e), day_clock_hms(day, e.at), offset, iso_local(e.at, offset), kind_name(e.kind), {}});
+        events.push_back({day.seconds_into(e),
+                          day_clock_hms(day, e.at),
+                          offset,
+                          iso_local(e.at, offset),
+                          kind_name(e.kind),
+                          {},
+                          EventGroup::sun});
     }
     for (const TideEvent& e : day.extremes) {
         const int offset = day_offset(day, e.minute);
@@ -424,9 +483,31 @@ std::vector<Event> day_events(const Day& day) {
         events.push_back({std::int64_t(e.minute) * 60, day_clock_hm(day, e.minute) + ":00", offset,
                           iso_local(at, offset), kind_name(e.kind), e.height});
     }
+    for (const MoonEvent& e : day.moon.events) {
+        const std::int64_t seconds = e.at - day.span.start * 60;
+        const int offset = day_offset(day, int(seconds / 60));
+        events.push_back({seconds,
+                          day_clock_hms(day, e.at),
+                          offset,
+                          iso_local(e.at, offset),
+                          std::string(moon_kind_text(e.kind)),
+                          {},
+                          EventGroup::moon});
+    }
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
     return events;
+}
+
+std::string moon_phase_words(MoonPhase phase) {
+    switch (phase) {
+        case MoonPhase::new_moon: return "new moon";
+        case MoonPhase::full_moon: return "full moon";
+        default: break;
+    }
+    std::string words(moon_phase_text(phase));
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return words;
 }
 
 RangeWriter::RangeWriter(Buffer& out, const Station& station, const std::string& zone, Format format, bool events_only,

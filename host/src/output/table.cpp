@@ -143,6 +143,20 @@ void EventTable::begin() {
     abbreviation_.clear();
 }
 
+namespace {
+
+// An event without a height as a table names it: "sunrise", "moonset",
+// and the moon's phases in words, "full moon", "first quarter".
+std::string event_words(const Event& e) {
+    if (e.group != EventGroup::moon || e.name == "moonrise" || e.name == "moonset") return e.name;
+    if (e.name == "new" || e.name == "full") return e.name + " moon";
+    std::string words = e.name;
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return words;
+}
+
+}  // namespace
+
 void EventTable::day(const Day& day, const std::vector<Event>& events, bool whole) {
     fmt::format_to(to(out_), "\n{} {}\n", format_date(day.date), weekday(day.date));
     for (const Event& e : events) {
@@ -156,7 +170,7 @@ void EventTable::day(const Day& day, const std::vector<Event>& events, bool whol
             fmt::format_to(to(out_), "{:<8} {:>8} {}", e.name, table_height(*e.height, station_.units),
                            printable(station_.units));
         else
-            fmt::format_to(to(out_), "{}", e.name);
+            fmt::format_to(to(out_), "{}", event_words(e));
         out_.push_back('\n');
     }
     if (whole && day.sun.empty() && day.sun_all_day != SunAllDay::no)
