@@ -31,8 +31,12 @@ for (const form of ebbon.forms) {
 
 if (process.argv[2]) {
     const native = JSON.parse(readFileSync(process.argv[2], "utf8"));
-    const mins = native.benchmarks.filter((b) => /^ebbon\/[a-z0-9]+_min$/.test(b.name) && !b.error_occurred);
-    rows.unshift(...mins.map((b) => ({ what: `native, ${b.name.slice(6, -4)}`, us: b.real_time })));
+    // ebbon/<form>/repeats:7_min, in microseconds; a form this processor lacks has none.
+    const mins = native.benchmarks.filter((b) => b.aggregate_name === "min" && /^ebbon\/[a-z0-9]+\//.test(b.name));
+    const order = ["scalar", "sse2", "avx2", "avx512"];
+    const native_rows = mins.map((b) => ({ form: b.name.split("/")[1], us: b.real_time }));
+    native_rows.sort((a, b) => order.indexOf(a.form) - order.indexOf(b.form));
+    rows.unshift(...native_rows.map((r) => ({ what: `native, ${r.form}`, us: r.us })));
 }
 const scalar = rows.find((r) => r.what === "native, scalar")?.us;
 console.log("| one call, the same station-day | µs | × native scalar |");
