@@ -39,12 +39,33 @@ function serve(onReport) {
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
+// Chromium in a process group of its own, so that its helper processes end
+// with it.
 function runChromium(args, profile) {
     const flags = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--no-default-browser-check"];
     flags.push("--disable-background-networking", "--disable-component-update", "--disable-sync");
-    flags.push("--disable-extensions", `--user-data-dir=${profile}`);
-    return spawn(chromium, [...flags, ...args], { stdio: ["ignore", "ignore", "pipe"] });
+    flags.push("--disable-extensions", "--disable-crash-reporter", "--disable-breakpad", `--user-data-dir=${profile}`);
+    return spawn(chromium, [...flags, ...args], { stdio: ["ignore", "ignore", "pipe"], detached: true });
 }
+
+// Ends the browser's process group (if it still runs) and waits for it.
+async function end(browser) {
+    if (browser.exitCode === null && browser.signalCode === null) {
+        browser.removeAllListeners("exit");
+        const ended = new Promise((resolve) => browser.on("exit", resolve));
+        process.kill(-browser.pid, "SIGTERM");
+        await ended;
+    } else {
+        try {
+            process.kill(-browser.pid, "SIGTERM");
+        } catch {
+            // the group has ended already
+        }
+    }
+}
+
+// A profile folder, removed once the browser's helpers have let go of it.
+const removeProfile = (dir) => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 
 test("the golden days in Chromium, bit for bit", { skip: !existsSync(chromium) && `no ${chromium}` }, async () => {
     const profile = mkdtempSync(join(tmpdir(), "ebbon-chromium-"));
@@ -63,6 +84,17 @@ test("the golden days in Chromium, bit for bit", { skip: !existsSync(chromium) &
             });
             timer = setTimeout(() => reject(new Error(`no report from the page in 120 s:\n${stderr}`)), 120000);
         });
+        // The picture first, so that a failing page is seen too.
+        const shot = process.env.EBBON_BROWSER_SCREENSHOT;
+        if (shot) {
+            const url = `http://127.0.0.1:${server.address().port}/test/browser.html`;
+            const args = ["--window-size=1100,1000", "--virtual-time-budget=30000", `--screenshot=${shot}`, url];
+            const taking = runChromium(args, profile + "-shot");
+            await new Promise((resolve) => taking.on("exit", resolve));
+            await end(taking);
+            removeProfile(profile + "-shot");
+            assert.ok(existsSync(shot), `no screenshot ${shot}`);
+        }
         assert.equal(report.error, null, report.error);
         assert.deepEqual(Object.keys(report.forms), ["scalar", "simd128"]);
         for (const [form, f] of Object.entries(report.forms)) {
@@ -71,24 +103,10 @@ test("the golden days in Chromium, bit for bit", { skip: !existsSync(chromium) &
             assert.equal(f.differences, 0, `form ${form}:\n${f.firstDifferences.join("\n")}`);
         }
         console.log(report.userAgent);
-        const shot = process.env.EBBON_BROWSER_SCREENSHOT;
-        if (shot) {
-            const url = `http://127.0.0.1:${server.address().port}/test/browser.html`;
-            const args = ["--window-size=1100,1000", "--virtual-time-budget=30000", `--screenshot=${shot}`, url];
-            const taking = runChromium(args, profile + "-shot");
-            await new Promise((resolve) => taking.on("exit", resolve));
-            rmSync(profile + "-shot", { recursive: true, force: true });
-            assert.ok(existsSync(shot), `no screenshot ${shot}`);
-        }
     } finally {
         clearTimeout(timer);
-        if (browser && browser.exitCode === null) {
-            browser.removeAllListeners("exit");
-            const ended = new Promise((resolve) => browser.on("exit", resolve));
-            browser.kill();
-            await ended;
-        }
+        if (browser) await end(browser);
         server?.close();
-        rmSync(profile, { recursive: true, force: true });
+        removeProfile(profile);
     }
 });
