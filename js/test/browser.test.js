@@ -80,7 +80,7 @@ test("the golden days in Chromium, bit for bit", { skip: !existsSync(chromium) &
                 const url = `http://127.0.0.1:${s.address().port}/test/browser.html`;
                 browser = runChromium(["--remote-debugging-port=0", url], profile);
                 browser.stderr.on("data", (d) => (stderr += d));
-                browser.on("exit", (code) => reject(new Error(`chromium ended (${code}) before the report:\n${stderr}`)));
+                browser.on("exit", (code) => reject(new Error(`chromium ended (${code}) first:\n${stderr}`)));
             });
             timer = setTimeout(() => reject(new Error(`no report from the page in 120 s:\n${stderr}`)), 120000);
         });

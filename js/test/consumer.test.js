@@ -12,8 +12,8 @@ import { fileURLToPath } from "node:url";
 const packageDir = fileURLToPath(new URL("..", import.meta.url));
 const dir = mkdtempSync(join(tmpdir(), "ebbon-consumer-"));
 after(() => rmSync(dir, { recursive: true, force: true }));
-const npm = (args, cwd) =>
-    execFileSync("npm", [...args, "--no-audit", "--no-fund", "--loglevel=error"], { cwd, encoding: "utf8" });
+const quiet = ["--no-audit", "--no-fund", "--no-update-notifier", "--loglevel=error"];
+const npm = (args, cwd) => execFileSync("npm", [...args, ...quiet], { cwd, encoding: "utf8" });
 
 const [packed] = JSON.parse(npm(["pack", "--json", "--pack-destination", dir], packageDir));
 const tarball = join(dir, packed.filename);
