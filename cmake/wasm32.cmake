@@ -5,8 +5,8 @@
 #   cmake --build build/wasm        # build/wasm/package: the package, tests included
 #
 # The module needs no C library: the two routines it calls, memcpy and
-# memset, are in
-# js/wasm/glue.cpp, and the program is linked with -nostdlib.  The C and
+# memset, are in js/wasm/glue.cpp, and the program is linked with
+# -nostdlib.  The C and
 # C++ standard headers it includes (<cstdint>, <bit>, <cmath> for the
 # builtins) are those of Debian's wasi-libc and libc++-14-dev-wasm32, hence
 # the wasm32-wasi target; the module imports nothing from WASI or anything

@@ -3,8 +3,8 @@
 // with -mavx2) and cosine_avx512.cpp (built with -mavx512f); on
 // WebAssembly cosine_simd128.cpp (built with -msimd128).  The x86 vector
 // forms exist when the build defines EBBON_X86_FORMS, the WebAssembly one
-// when it defines EBBON_WASM_FORMS.  forms/forms.cpp
-// holds the table of forms that calls them.
+// when it defines EBBON_WASM_FORMS.  forms/forms.cpp holds the table of
+// forms that calls them.
 #ifndef EBBON_MATH_COSINE_FORMS_H
 #define EBBON_MATH_COSINE_FORMS_H
 

@@ -208,8 +208,7 @@ EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) { return odd_mask(n); 
 // ---- WebAssembly SIMD128 -------------------------------------------------
 #if defined(__wasm_simd128__)
 // The lanes of the SIMD128 form: two 128-bit registers of 2 doubles side by
-// side, as SSE2 on x86-64 (the engines map them onto those registers).  The
-// operations are the plain ones above: f64x2 add, subtract, multiply and
+// side, as SSE2 on x86-64.  The operations are the plain ones above: f64x2 add, subtract, multiply and
 // compare, and the bitwise selects; never a relaxed or fused instruction.
 typedef double simd128_lanes __attribute__((vector_size(32)));
 

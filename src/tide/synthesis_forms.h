@@ -3,8 +3,9 @@
 // synthesis_avx2.cpp (built with -mavx2) and synthesis_avx512.cpp (built
 // with -mavx512f), and on WebAssembly synthesis_simd128.cpp (built with
 // -msimd128).  The x86 vector forms exist when the build defines
-// EBBON_X86_FORMS, the WebAssembly one when it defines EBBON_WASM_FORMS.  forms/forms.cpp holds the table of forms that
-// calls them; every form gives the same heights, bit for bit.
+// EBBON_X86_FORMS, the WebAssembly one when it defines EBBON_WASM_FORMS.
+// forms/forms.cpp holds the table of forms that calls them; every form
+// gives the same heights, bit for bit.
 #ifndef EBBON_TIDE_SYNTHESIS_FORMS_H
 #define EBBON_TIDE_SYNTHESIS_FORMS_H
 
