@@ -5,8 +5,9 @@
 #   cmake --build build/wasm        # build/wasm/package: the package, tests included
 #
 # The module needs no C library: the two routines it calls, memcpy and
-# memset, are in js/wasm/glue.cpp, and the program is linked with
-# -nostdlib.  The C and
+# memset, are in js/wasm/glue.cpp, and ebbon.wasm is linked with -nostdlib.
+# Only a test program, the writer of the 214 station-days' outputs, links
+# Debian's wasi-libc (a WASI program that Node runs).  The C and
 # C++ standard headers it includes (<cstdint>, <bit>, <cmath> for the
 # builtins) are those of Debian's wasi-libc and libc++-14-dev-wasm32, hence
 # the wasm32-wasi target; the module imports nothing from WASI or anything
@@ -25,7 +26,6 @@ set(CMAKE_RANLIB llvm-ranlib CACHE FILEPATH "index of wasm archives")
 # no C++ runtime is linked.
 set(CMAKE_C_FLAGS_INIT "-ffp-contract=off")
 set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off -fno-exceptions -fno-rtti -fno-threadsafe-statics")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -Wl,--no-entry")
 
 # The compiler checks build a static library: there is no C library to
 # link a test program with.

@@ -2,8 +2,8 @@
 # The module in WebAssembly and the npm package `ebbon` (js/): the module
 # built with clang's wasm32 target and wasm-ld (cmake/wasm32.cmake), the
 # package laid out in $EBBON_BUILD_ROOT/wasm/package, then its tests with
-# Node's test runner: the golden days bit for bit with every form, the
-# JavaScript layer, the packed tarball installed in a fresh project with its
+# Node's test runner: the golden days bit for bit with every form, the 214
+# station-days of the Linux outputs (their SHA-256), the JavaScript layer, the packed tarball installed in a fresh project with its
 # README example run and type-checked, and the golden days in headless
 # Chromium (its page saved as wasm/browser.png).  First, the station JSON
 # those tests read is checked against what the command-line program of the
@@ -25,4 +25,4 @@ if ! "$linux_tree/cli/ebbon" station --format json | diff -u js/test/data/apra-h
 fi
 rm -f "$w/browser.png"
 cd "$w/package"
-EBBON_BROWSER_SCREENSHOT=$w/browser.png node --test test/*.test.js
+EBBON_BROWSER_SCREENSHOT=$w/browser.png EBBON_LINUX_OUTPUTS=$linux_outputs node --test test/*.test.js
