@@ -152,6 +152,18 @@ export async function load() {
     return new Ebbon(instance);
 }
 
+// The float32 that the program wrote as this number's text.  The program
+// writes each float in the shortest text that reads back to it as a float;
+// JSON.parse reads the text as a double, and rounding that double to
+// float32 gives the same float for every finite float but two: the text
+// 7.038531e-26 lies so close to the midpoint between two floats that its
+// double falls on the other side (checked over all 2^32 bit patterns).
+const TWICE_ROUNDED = 7.038531e-26;
+const TWICE_ROUNDED_FLOAT = new Float32Array(new Uint32Array([0x15ae43fd]).buffer)[0];
+function writtenFloat(x) {
+    return Math.abs(x) === TWICE_ROUNDED ? Math.sign(x) * TWICE_ROUNDED_FLOAT : x;
+}
+
 // A station as `ebbon station X --format json` writes it, in the form day()
 // takes: {id, name, units, station, amplitudes, phaseLags}.
 export function stationFromJson(json) {
@@ -163,13 +175,13 @@ export function stationFromJson(json) {
         name: s.name ?? "",
         units: s.units ?? "",
         station: {
-            latDeg: field(s, "lat_deg", what),
-            latMin: field(s, "lat_min", what),
-            lonDeg: field(s, "lon_deg", what),
-            lonMin: field(s, "lon_min", what),
-            meanLevel: field(s, "mean_level", what),
+            latDeg: writtenFloat(field(s, "lat_deg", what)),
+            latMin: writtenFloat(field(s, "lat_min", what)),
+            lonDeg: writtenFloat(field(s, "lon_deg", what)),
+            lonMin: writtenFloat(field(s, "lon_min", what)),
+            meanLevel: writtenFloat(field(s, "mean_level", what)),
         },
-        amplitudes: Float32Array.from(constants(s.amplitudes, `${what}: amplitudes`)),
-        phaseLags: Float32Array.from(constants(s.phase_lags, `${what}: phase_lags`)),
+        amplitudes: Float32Array.from(constants(s.amplitudes, `${what}: amplitudes`), writtenFloat),
+        phaseLags: Float32Array.from(constants(s.phase_lags, `${what}: phase_lags`), writtenFloat),
     };
 }

@@ -71,4 +71,8 @@ test("a station as `ebbon station --format json` writes it gives the golden day"
     const r = ebbon.stationDay(json, { year: golden.date[0], month: golden.date[1], day: golden.date[2] });
     assert.deepEqual(bits(r), [...golden.heights, golden.sunrise, golden.sunset]);
     assert.throws(() => stationFromJson({ ...JSON.parse(json), phase_lags: [1, 2] }), RangeError);
+    // The one text whose double rounds to another float (and its negative).
+    const tiny = stationFromJson(json.replace('"amplitudes":[7.0104,', '"amplitudes":[7.038531e-26,'));
+    const back = stationFromJson(json.replace('"lat_min":26.604,', '"lat_min":-7.038531e-26,'));
+    assert.deepEqual([bitsOfFloat(tiny.amplitudes[0]), bitsOfFloat(back.station.latMin)], ["15ae43fd", "95ae43fd"]);
 });
