@@ -16,7 +16,7 @@ import re
 import sys
 
 TOPS = ('include/', 'src/', 'host/', 'cli/', 'python/', 'tests/', 'tools/', 'bench/', 'cmake/',
-        'scripts/', 'examples/', 'docs/', '.ci/')
+        'scripts/', 'examples/', 'docs/', 'js/', '.ci/')
 TOP_FILES = ('CMakeLists.txt', 'CHANGELOG.md', 'README.md', 'CONTRIBUTING.md')
 # Made by a build, not in the repository.
 BUILT = {'cli/ebbon', 'cli/ebbon.1', 'python/build/', 'python/ebbon.egg-info/'}

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "ebbon_host/constituents.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
 #include "ebbon_host/report.hpp"
@@ -201,6 +202,32 @@ TEST_F(Command, StationTemplateIsAStationFileWithTheSameInputs) {
     EXPECT_EQ(run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1", "--station", "template.toml"}).out,
               run({"day", "--date", "2024-03-01", "--format", "json", "--step", "1"}).out);
     EXPECT_NE(tmpl.out.find("zone = \"Pacific/Guam\"\n"), std::string::npos) << tmpl.out;
+}
+
+// As JSON the station is the module's inputs themselves: every float reads
+// back to the built-in station's own.
+TEST_F(Command, StationJsonHoldsTheModuleInputs) {
+    const Outcome r = run({"station", "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json doc = Json::parse(r.out);
+    const Station& st = builtin_station();
+    EXPECT_EQ(doc["name"], "Apra Harbor, Guam");
+    EXPECT_EQ(doc["id"], "");
+    EXPECT_EQ(doc["units"], "cm");
+    const std::pair<const char*, float> fields[] = {{"lat_deg", st.lat_deg},
+                                                    {"lat_min", st.lat_min},
+                                                    {"lon_deg", st.lon_deg},
+                                                    {"lon_min", st.lon_min},
+                                                    {"mean_level", st.mean_level}};
+    for (const auto& [name, want] : fields) EXPECT_EQ(doc[name].get<float>(), want) << name;
+    ASSERT_EQ(doc["amplitudes"].size(), 60u);
+    ASSERT_EQ(doc["phase_lags"].size(), 60u);
+    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+        EXPECT_EQ(doc["constituents"][i], constituents()[i].symbol) << i;
+        EXPECT_EQ(doc["amplitudes"][i].get<float>(), st.amplitude[i]) << i;
+        EXPECT_EQ(doc["phase_lags"][i].get<float>(), st.phase_lag[i]) << i;
+    }
+    EXPECT_EQ(run({"station", "--format", "toml"}).status, 2);
 }
 
 TEST_F(Command, PlotWritesAnSvgFile) {
@@ -390,6 +417,12 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
     const Outcome creek_station = run({"station", "T200", "--harmonics", file});
     EXPECT_NE(creek_station.out.find("reference = \"T100\""), std::string::npos) << creek_station.out;
     write("creek.toml", creek_station.out);
+    // As JSON a reference station carries its id; an offset station has no module inputs of its own.
+    EXPECT_EQ(Json::parse(run({"station", "T100", "--harmonics", file, "--format", "json"}).out)["id"], "T100");
+    const Outcome creek_json = run({"station", "T200", "--harmonics", file, "--format", "json"});
+    EXPECT_EQ(creek_json.status, 2);
+    EXPECT_NE(creek_json.err.find("is an offset station, predicted from Alpha Harbor, Testland"), std::string::npos)
+        << creek_json.err;
     Json creek_from_harmonics = c;
     for (const char* key : {"id", "source", "license", "commercial_use"}) creek_from_harmonics["station"].erase(key);
     Json creek_from_file = Json::parse(

@@ -4,6 +4,9 @@
 // the operating system (xgetbv, XCR0) whether it saves the YMM and ZMM
 // registers on a context switch; a form is available only when both say
 // yes.  The choice is made while the module is loaded, before any call.
+// On WebAssembly the SIMD128 form is in a build that defines
+// EBBON_WASM_FORMS; an engine that lacks the instructions refuses the whole
+// module when it compiles it, so a module that runs has them.
 #include "forms/forms.h"
 
 #include <cstdint>
@@ -26,21 +29,33 @@ struct form_entry {
     void (*synthesize_heights)(const tide_day &day, double mean_level, float *heights);
 };
 
-// A vector form's two entries, or none in a build without the vector forms.
-#if defined(EBBON_X86_FORMS)
+// A vector form's two entries, or none in a build without that kind of
+// vector forms.
 #define EB_VECTOR_FORM(f) cos_array_##f, synthesize_heights_##f
+#define EB_NO_FORM(f) nullptr, nullptr
+#if defined(EBBON_X86_FORMS)
+#define EB_X86_FORM EB_VECTOR_FORM
 #else
-#define EB_VECTOR_FORM(f) nullptr, nullptr
+#define EB_X86_FORM EB_NO_FORM
+#endif
+#if defined(EBBON_WASM_FORMS)
+#define EB_WASM_FORM EB_VECTOR_FORM
+#else
+#define EB_WASM_FORM EB_NO_FORM
 #endif
 
 constexpr form_entry forms[form_count] = {
     {"scalar", cos_array_scalar, synthesize_heights_scalar},
-    {"sse2", EB_VECTOR_FORM(sse2)},
-    {"avx2", EB_VECTOR_FORM(avx2)},
-    {"avx512", EB_VECTOR_FORM(avx512)},
+    {"sse2", EB_X86_FORM(sse2)},
+    {"avx2", EB_X86_FORM(avx2)},
+    {"avx512", EB_X86_FORM(avx512)},
+    {"simd128", EB_WASM_FORM(simd128)},
 };
 
 #undef EB_VECTOR_FORM
+#undef EB_NO_FORM
+#undef EB_X86_FORM
+#undef EB_WASM_FORM
 
 #if defined(EBBON_X86_FORMS)
 // Extended control register 0: which register states the OS saves.
@@ -78,6 +93,9 @@ unsigned available_forms() {
     if (avx512f && zmm_state) {
         mask |= 1u << form_avx512;
     }
+#endif
+#if defined(EBBON_WASM_FORMS) && !defined(EBBON_PLATFORM_COS)
+    mask |= 1u << form_simd128;
 #endif
     return mask;
 }

@@ -5,7 +5,8 @@
 // lane).  Every lane therefore goes through exactly the operations of the
 // scalar form, in the same order, and gives its bits.  Only the choices
 // (which polynomial, whether a lane takes the large branch) are written per
-// instruction set, each set's in one block below: SSE2, AVX2, AVX-512F.
+// instruction set, each set's in one block below: SSE2, AVX2, AVX-512F,
+// WebAssembly SIMD128.
 //
 // Everything here has internal linkage: each file that includes it gets its
 // own copy, compiled for that file's processor (the AVX2 and AVX-512 files
@@ -18,6 +19,9 @@
 
 #if defined(__SSE2__)
 #include <immintrin.h>
+#endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "math/cosine.h"
@@ -199,6 +203,19 @@ EB_LANES_INLINE bool all_lanes(__mmask8 m) { return m == 0xff; }
 
 EB_LANES_INLINE unsigned odd_lanes(u64_lanes<64>::type n) { return odd_mask(n); }
 
+#endif
+
+// ---- WebAssembly SIMD128 -------------------------------------------------
+#if defined(__wasm_simd128__)
+// The lanes of the SIMD128 form: two 128-bit registers of 2 doubles side by
+// side, as SSE2 on x86-64.  The operations are the plain ones above: f64x2 add, subtract, multiply and
+// compare, and the bitwise selects; never a relaxed or fused instruction.
+typedef double simd128_lanes __attribute__((vector_size(32)));
+
+// Bit i set when the sign bit of lane i is set.
+EB_LANES_INLINE unsigned sign_mask(u64_lanes<16>::type u) {
+    return static_cast<unsigned>(wasm_i64x2_bitmask(__builtin_bit_cast(v128_t, u)));
+}
 #endif
 
 // ---- Every vector form, through the blocks above --------------------------
