@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/currents.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
@@ -85,6 +86,15 @@ struct DateOption {
     CivilDate in(const Zone& zone) const { return date_option("--date", text, zone, option->count() > 0); }
 };
 void add_date_option(CLI::App& command, DateOption& date, const std::string& help);
+
+// A current station's day, range and plot (currents.cpp), in --units
+// (knots, m/s or cm/s; knots when not given).
+SpeedUnit current_unit(const StationOptions& o);
+void current_day(const StationOptions& o, const Station& st, const Zone& zone, CivilDate date, Format format, int step);
+void current_range(const StationOptions& o, const Station& st, const Zone& zone, CivilDate from, CivilDate to,
+                   Format format, bool events_only, int step);
+void current_plot(const StationOptions& o, const Station& st, const Zone& zone, CivilDate first, int days,
+                  const std::string& output);
 
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.

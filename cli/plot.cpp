@@ -25,6 +25,7 @@ void run_plot(const PlotOptions& o) {
     const CivilDate last = add_days(first, o.days - 1);
     if (last.year > last_year)
         throw UsageError(fmt::format("--days {}: the plot would end after {}", o.days, last_year));
+    if (st.current) return current_plot(o.station, st, zone, first, o.days, o.output);
     Forecast forecast(st, zone);
     std::vector<Day> series;
     for (int k = 0; k < o.days; ++k) series.push_back(forecast.day(add_days(first, k)));

@@ -23,6 +23,7 @@ void run_range(const RangeOptions& o) {
     const CivilDate from = date_option("--from", o.from, zone), to = date_option("--to", o.to, zone);
     if (days_from_civil(to) < days_from_civil(from))
         throw UsageError(fmt::format("--to {} comes before --from {}", o.to, o.from));
+    if (st.current) return current_range(o.station, st, zone, from, to, o.format, o.events_only, o.step);
     Forecast forecast(st, zone);
     Buffer out;
     RangeWriter writer(out, st, zone.name(), o.format, o.events_only, o.step);

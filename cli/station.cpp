@@ -1,7 +1,10 @@
 // ebbon station: a station as the station file that reproduces it.
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "commands.hpp"
+#include "ebbon_host/text.hpp"
 
 namespace ebbon_cli {
 
@@ -13,7 +16,13 @@ void setup_station(CLI::App& app) {
     add_station_option(*station, *o);
     add_source_options(*station, *o);
     // The printed file lists what is left out; no warning besides.
-    station->callback([o] { emit(station_to_toml(load_station(*o, Format::text, true))); });
+    station->callback([o] {
+        const Station st = load_station(*o, Format::text, true);
+        if (st.current)
+            throw std::runtime_error(
+                fmt::format("{} is a current station; it cannot be written as a station file yet", printable(st.name)));
+        emit(station_to_toml(st));
+    });
 }
 
 }  // namespace ebbon_cli

@@ -132,11 +132,9 @@ void first_sun_json(JsonWriter& j, const Day& day, SunKind kind) {
         j.null();
 }
 
-// The day's members after its date: the start, the sun, the high and low
-// waters and the heights.
-void day_members(JsonWriter& j, const Day& day, int step) {
-    j.member("start", iso_local(day.span.start * 60, day.span.spans.front().offset_minutes));
-    j.member("minutes", day.span.minutes);
+// The sun's members of a day: the first sunrise and sunset, whether the
+// sun stays up or down, and every sun event.
+void sun_members(JsonWriter& j, const Day& day) {
     j.key("sunrise");
     first_sun_json(j, day, SunKind::sunrise);
     j.key("sunset");
@@ -157,6 +155,14 @@ void day_members(JsonWriter& j, const Day& day, int step) {
         j.end_object();
     }
     j.end_array();
+}
+
+// The day's members after its date: the start, the sun, the high and low
+// waters and the heights.
+void day_members(JsonWriter& j, const Day& day, int step) {
+    j.member("start", iso_local(day.span.start * 60, day.span.spans.front().offset_minutes));
+    j.member("minutes", day.span.minutes);
+    sun_members(j, day);
     j.key("extremes");
     j.begin_array();
     for (const TideEvent& e : day.extremes) {
@@ -251,6 +257,24 @@ std::string heights_method(const Station& station) {
 
 namespace {
 
+// The lines of a day's sunrises and sunsets.
+void sun_lines(Buffer& out, const Day& day) {
+    for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
+        std::string times;
+        for (const SunEvent& e : day.sun) {
+            if (e.kind != kind) continue;
+            if (!times.empty()) times += ", ";
+            times += day_clock_hms(day, e.at);
+            if (day.clock_changes()) times += " " + day.span.span_at(int(day.seconds_into(e) / 60)).abbreviation;
+        }
+        if (times.empty())
+            times = day.sun_all_day == SunAllDay::up     ? "none (sun up all day)"
+                    : day.sun_all_day == SunAllDay::down ? "none (sun down all day)"
+                                                         : "none";
+        fmt::format_to(to(out), "{:<12}{}\n", kind_name(kind), times);
+    }
+}
+
 void day_text(Buffer& out, const Station& st, const Day& day, int step) {
     fmt::format_to(to(out), "{}\n", printable(st.name));
     fmt::format_to(to(out), "position    {}  {}\n", angle_text(st.lat_deg, st.lat_min, 'N', 'S'),
@@ -266,20 +290,7 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step) {
     if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", printable(st.datum));
     if (!st.source.empty()) fmt::format_to(to(out), "source      {}\n", source_text(st));
     if (day.interpolated) put(out, "heights     interpolated between the corrected high and low waters\n");
-    for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
-        std::string times;
-        for (const SunEvent& e : day.sun) {
-            if (e.kind != kind) continue;
-            if (!times.empty()) times += ", ";
-            times += day_clock_hms(day, e.at);
-            if (day.clock_changes()) times += " " + day.span.span_at(int(day.seconds_into(e) / 60)).abbreviation;
-        }
-        if (times.empty())
-            times = day.sun_all_day == SunAllDay::up     ? "none (sun up all day)"
-                    : day.sun_all_day == SunAllDay::down ? "none (sun down all day)"
-                                                         : "none";
-        fmt::format_to(to(out), "{:<12}{}\n", kind_name(kind), times);
-    }
+    sun_lines(out, day);
 
     put(out, "\nhigh and low waters\n");
     if (day.extremes.empty()) put(out, "  none\n");
@@ -467,6 +478,21 @@ void RangeWriter::end() {
     json_.end_array();
     json_.end_object();
     out_.push_back('\n');
+}
+
+// Pieces of the forms above, for the writers of other kinds of day.
+std::string day_zone_text(const Day& day) { return zone_text(day); }
+std::string position_text(const Station& st) {
+    return angle_text(st.lat_deg, st.lat_min, 'N', 'S') + "  " + angle_text(st.lon_deg, st.lon_min, 'E', 'W');
+}
+std::string station_source_text(const Station& st) { return source_text(st); }
+void write_csv_source(Buffer& out, const Station& st) { csv_source(out, st); }
+void write_station_json(JsonWriter& j, const Station& st) { station_json(j, st); }
+void write_sun_members(JsonWriter& j, const Day& day) { sun_members(j, day); }
+void write_sun_lines(Buffer& out, const Day& day) { sun_lines(out, day); }
+void write_clock_text(Buffer& out, const Day& day, int minute) { text_hm(out, day, minute); }
+void write_minute_rows(Buffer& out, const Day& day, int step, std::string_view prefix) {
+    height_rows(out, day, step, prefix);
 }
 
 }  // namespace ebbon_host
