@@ -897,3 +897,45 @@ TEST_F(Command, ArgumentHolesAndCutStreamsAreUsageOrDataErrors) {
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "ebbon: 2024-03-03: cannot write to standard output: No space left on device\n");
 }
+
+// Current stations of the installed file: the day's flood, ebb and slack
+// with directions on the station's clock, the same events in JSON and CSV,
+// other units, and the plot with its zero line and directions.
+TEST_F(Command, CurrentStationsOfTheInstalledFile) {
+    const Outcome day = run({"day", "--station", "ACT4996_1", "--date", "2025-01-15"});
+    ASSERT_EQ(day.status, 0) << day.err;
+    for (const char* part : {"zone America/New_York EST -05:00", "current flood 25° true, ebb 190° true",
+                             "00:04:34 -1.10 knots max ebb, 190° true", "03:43:36 0.00 knots slack, flood begins",
+                             "18:05:33 1.05 knots max flood, 25° true"})
+        EXPECT_NE(squeezed(day.out).find(part), std::string::npos) << part << "\n" << day.out;
+
+    const Json hell_gate = Json::parse(
+        run({"day", "--station", "ACT3401_1", "--date", "2025-01-15", "--format", "json", "--units", "m/s"}).out);
+    EXPECT_EQ(hell_gate["units"], "m/s");
+    EXPECT_EQ(hell_gate["current"]["harmonic_units"], "knots^2");
+    const Json& first = hell_gate["events"][0];
+    EXPECT_EQ(first["kind"], "max_ebb");
+    EXPECT_EQ(first["at"], "2025-01-15T01:32:17-05:00");
+    EXPECT_EQ(first["direction"], 230);
+    EXPECT_NEAR(first["speed"].get<double>(), -4.73 * 1852 / 3600, 0.005);
+    EXPECT_EQ(hell_gate["speeds"].size(), 24u);
+
+    const Outcome offset = run({"range", "--station", "PCT2676_1", "--from", "2025-01-15", "--to", "2025-01-16",
+                                "--events", "--format", "csv"});
+    ASSERT_EQ(offset.status, 0) << offset.err;
+    EXPECT_NE(offset.out.find("date,time,utc_offset,event,speed_knots,direction\n"
+                              "2025-01-15,02:37:01,-09:00,ebb_begins,0.0000,\n"
+                              "2025-01-15,06:08:14,-09:00,max_ebb,-2.9"),
+              std::string::npos)
+        << offset.out;
+
+    const Outcome plot = run({"plot", "--station", "ACT4996_1", "--date", "2025-01-15", "--output", "act.svg"});
+    ASSERT_EQ(plot.status, 0) << plot.err;
+    const std::string svg = read(path("act.svg"));
+    for (const char* part :
+         {"flood 25° true above the line, ebb 190° true below", "max flood 18:05", "slack 03:43", "speed (knots)"})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+    const Outcome station = run({"station", "ACT4996_1"});
+    EXPECT_EQ(station.status, 1);
+    EXPECT_NE(station.err.find("is a current station"), std::string::npos) << station.err;
+}

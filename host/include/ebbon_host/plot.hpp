@@ -14,4 +14,35 @@ namespace ebbon_host {
 // each high and low water marked with its time and height.
 std::string plot_svg(const Station& station, const std::vector<Day>& days);
 
+// A point of a plotted curve marked and labelled: the label's first line,
+// and its second, the value with the axis's decimals and `unit` (none when
+// `unit` is empty).
+struct PlotMark {
+    double minute;  // from the start of the first day
+    double value;   // on the value axis
+    std::string label, unit;
+    std::string colour;
+    bool above;           // the label above the mark where it fits, else below
+    int rank;             // labels of lower rank are placed first
+    bool hollow = false;  // a ring rather than a dot
+};
+
+// How a series of days is drawn besides its curve, night and sun times:
+// the name in the title, the subtitles from longest to shortest (the first
+// that fits is written), the value axis's label, a line at zero (kept in
+// the range), the marks, and the picture's description.
+struct PlotStyle {
+    std::string name;
+    std::vector<std::string> subtitles;
+    std::string axis;
+    bool zero_line = false;
+    std::vector<PlotMark> marks;
+    std::string description;
+};
+std::string plot_svg(const std::vector<Day>& days, const PlotStyle& style);
+
+// The zone of the days with the abbreviations its clocks show in them:
+// "America/New_York (EST, EDT)".
+std::string plot_zone_names(const std::vector<Day>& days);
+
 }  // namespace ebbon_host

@@ -31,6 +31,11 @@ std::string correction_text(const OffsetPair& c) {
     return s;
 }
 
+// The unit in a CSV column's name: speed_knots, speed_m_per_s, speed_cm_per_s.
+const char* csv_unit(SpeedUnit unit) {
+    return unit == SpeedUnit::knots ? "knots" : unit == SpeedUnit::metres_per_second ? "m_per_s" : "cm_per_s";
+}
+
 std::string slack_text(bool given, int minutes) { return given ? time_offset_text(minutes) : std::string("none"); }
 
 // The members of the current itself: directions, mean current or the
@@ -191,7 +196,7 @@ void write_current_day(Buffer& out, Format format, const Station& station, const
         case Format::text: return day_text(out, station, day, step);
         case Format::csv:
             write_csv_source(out, station);
-            fmt::format_to(to(out), "time,utc_offset,speed_{}\n", unit_name(day.unit));
+            fmt::format_to(to(out), "time,utc_offset,speed_{}\n", csv_unit(day.unit));
             return write_minute_rows(out, day.day, step, "");
         case Format::json: return day_json(out, station, day, step);
     }
@@ -213,7 +218,7 @@ CurrentRangeWriter::CurrentRangeWriter(Buffer& out, const Station& station, cons
 void CurrentRangeWriter::begin() {
     if (format_ == Format::csv) {
         write_csv_source(out_, station_);
-        const char* unit = unit_name(unit_);
+        const char* unit = csv_unit(unit_);
         if (events_only_)
             fmt::format_to(to(out_), "date,time,utc_offset,event,speed_{},direction\n", unit);
         else

@@ -143,12 +143,52 @@ std::string zone_names(const std::vector<Day>& days) {
 
 }  // namespace
 
+std::string plot_zone_names(const std::vector<Day>& days) { return zone_names(days); }
+
 std::string plot_svg(const Station& st, const std::vector<Day>& days) {
+    // High and low waters: a mark each; each day's highest high and lowest
+    // low labelled first.
+    PlotStyle style;
+    style.name = st.name;
+    const Timeline line(days);
+    for (std::size_t k = 0; k < days.size(); ++k) {
+        const Day& d = days[k];
+        const TideEvent *top_high = nullptr, *low_low = nullptr;
+        for (const TideEvent& e : d.extremes) {
+            if (e.kind == TideKind::high && (!top_high || e.height > top_high->height)) top_high = &e;
+            if (e.kind == TideKind::low && (!low_low || e.height < low_low->height)) low_low = &e;
+        }
+        for (const TideEvent& e : d.extremes) {
+            const bool high = e.kind == TideKind::high;
+            style.marks.push_back({double(line.first[k] + e.minute), e.height,
+                                   fmt::format("{} {}", kind_name(e.kind), day_clock_hm(d, e.minute)), st.units,
+                                   high ? "#c0392b" : "#1e8449", high, &e == top_high || &e == low_low ? 0 : 1});
+        }
+    }
+    // The subtitle in its longest form that fits.
+    const std::string interpolated = st.is_offset() && !st.offsets.uniform()
+                                         ? "; heights interpolated between high and low waters"
+                                         : "";
+    style.subtitles = {
+        fmt::format("Predicted tide, local time {}{}; night shaded from sunset to sunrise", zone_names(days),
+                    interpolated),
+        fmt::format("Predicted tide, local time {}{}", zone_names(days), interpolated),
+        fmt::format("Local time {}{}", days.front().zone, interpolated.empty() ? "" : "; interpolated"),
+    };
+    style.axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    if (!st.source.empty())
+        style.description = fmt::format("Tide constants: {}, licence {}{}", st.source, st.license,
+                                        st.non_commercial ? " (not for commercial use)" : "");
+    return plot_svg(days, style);
+}
+
+std::string plot_svg(const std::vector<Day>& days, const PlotStyle& style) {
     const Timeline line(days);
     const double minutes = double(line.total);
     float lo = days.front().heights.front(), hi = lo;
     for (const Day& d : days)
         for (float h : d.heights) lo = std::min(lo, h), hi = std::max(hi, h);
+    if (style.zero_line) lo = std::min(lo, 0.0f), hi = std::max(hi, 0.0f);
     // Room above the highs and below the lows for their labels.
     const double data_span = hi > lo ? double(hi) - lo : 1.0;
     const double step = tick_step(data_span, 6);
@@ -172,7 +212,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         return true;
     };
 
-    std::string title = fmt::format("{} \u2014 {}", st.name, format_date(days.front().date));
+    std::string title = fmt::format("{} \u2014 {}", style.name, format_date(days.front().date));
     if (days.size() > 1) title += fmt::format(" to {}", format_date(days.back().date));
     // A title too long for the picture loses the end of the name.
     const std::size_t title_fit = std::size_t((width - left - right) / (0.6 * 17));
@@ -188,17 +228,6 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         title = cut + "\u2026";
         title_chars = title_fit;
     }
-    // The subtitle in its longest form that fits.
-    const std::string interpolated = st.is_offset() && !st.offsets.uniform()
-                                         ? "; heights interpolated between high and low waters"
-                                         : "";
-    const std::string subtitles[] = {
-        fmt::format("Predicted tide, local time {}{}; night shaded from sunset to sunrise", zone_names(days),
-                    interpolated),
-        fmt::format("Predicted tide, local time {}{}", zone_names(days), interpolated),
-        fmt::format("Local time {}{}", days.front().zone, interpolated.empty() ? "" : "; interpolated"),
-    };
-
     std::string s;
     s += fmt::format(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
@@ -206,14 +235,12 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         width, height);
     s += fmt::format("<title>{}</title>\n", escaped(title));
     // The source and licence of the station's constants.
-    if (!st.source.empty())
-        s += fmt::format("<desc>Tide constants: {}, licence {}{}</desc>\n", escaped(st.source), escaped(st.license),
-                         st.non_commercial ? " (not for commercial use)" : "");
+    if (!style.description.empty()) s += fmt::format("<desc>{}</desc>\n", escaped(style.description));
     s += fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", width, height);
     labels.take(Labels::box(left, 26, title_chars, 17, "start"));
     text += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,
                         escaped(title));
-    for (const std::string& subtitle : subtitles)
+    for (const std::string& subtitle : style.subtitles)
         if (label(left, 46, subtitle, 12, "start", picture, " fill=\"#555555\"")) break;
 
     s += "<g fill=\"#dfe5f2\">\n";
@@ -268,7 +295,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         label(left - 6, y_of(v) + 4, fmt::format("{:.{}f}", std::fabs(v) < step / 2 ? 0.0 : v, tick_decimals), 12,
               "end", picture, " fill=\"#333333\"");
     }
-    const std::string axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    const std::string& axis = style.axis;
     // The height axis is written upright along the left edge.
     labels.take({18 - 0.8 * 12, top + plot_h / 2 - 0.3 * 12 * double(axis.size()), 18 + 0.25 * 12,
                  top + plot_h / 2 + 0.3 * 12 * double(axis.size())});
@@ -278,6 +305,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         top + plot_h / 2, escaped(axis));
     s += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" stroke=\"#606060\"/>\n", left,
                      top, plot_w, plot_h);
+    if (style.zero_line)
+        s += fmt::format(
+            "<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#404040\" stroke-width=\"1.5\"/>\n", left,
+            y_of(0), left + plot_w, y_of(0));
 
     s += "<path fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2\" stroke-linejoin=\"round\" d=\"";
     bool first_point = true;
@@ -289,58 +320,45 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days) {
         }
     s += "\"/>\n";
 
-    // High and low waters: a mark each; labels by rank (each day's highest
-    // high and lowest low first), wherever they fit, none beyond a week.
-    struct Mark {
-        double x, y;
-        const TideEvent* e;
-        const Day* day;
-        int rank;
-    };
-    std::vector<Mark> marks;
-    for (std::size_t k = 0; k < days.size(); ++k) {
-        const Day& d = days[k];
-        const TideEvent *top_high = nullptr, *low_low = nullptr;
-        for (const TideEvent& e : d.extremes) {
-            if (e.kind == TideKind::high && (!top_high || e.height > top_high->height)) top_high = &e;
-            if (e.kind == TideKind::low && (!low_low || e.height < low_low->height)) low_low = &e;
-        }
-        for (const TideEvent& e : d.extremes)
-            marks.push_back({x_of(double(line.first[k] + e.minute)), y_of(e.height), &e, &d,
-                             &e == top_high || &e == low_low ? 0 : 1});
-    }
+    // The marks; labels by rank, wherever they fit, none beyond a week.
     s += "<g>\n";
-    for (const Mark& m : marks)
-        s += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", m.x, m.y,
-                         m.e->kind == TideKind::high ? "#c0392b" : "#1e8449");
+    for (const PlotMark& m : style.marks)
+        s += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"{}/>\n", x_of(m.minute), y_of(m.value),
+                         m.hollow ? "#ffffff" : m.colour,
+                         m.hollow ? fmt::format(" stroke=\"{}\" stroke-width=\"2\"", m.colour) : "");
     s += "</g>\n";
     if (days.size() <= 7) {
-        std::vector<const Mark*> order;
-        for (const Mark& m : marks) order.push_back(&m);
-        std::stable_sort(order.begin(), order.end(), [](const Mark* a, const Mark* b) { return a->rank < b->rank; });
-        for (const Mark* m : order) {
-            const bool high = m->e->kind == TideKind::high;
-            const std::string line1 = fmt::format("{} {}", kind_name(m->e->kind), day_clock_hm(*m->day, m->e->minute));
-            const std::string line2 = fmt::format("{:.{}f} {}", m->e->height, height_decimals, st.units);
+        std::vector<const PlotMark*> order;
+        for (const PlotMark& m : style.marks) order.push_back(&m);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const PlotMark* a, const PlotMark* b) { return a->rank < b->rank; });
+        for (const PlotMark* m : order) {
+            const double mx = x_of(m->minute), my = y_of(m->value);
+            const std::string& line1 = m->label;
+            const std::string line2 = m->unit.empty() ? ""
+                                                      : fmt::format("{:.{}f} {}", m->value, height_decimals, m->unit);
             const std::size_t chars = std::max(line1.size(), line2.size());
-            // Above a high and below a low first, then the other side; over
-            // the mark, or moved in from the edge of the plot.
+            const int rows = line2.empty() ? 1 : 2;
+            // On the side it asks for first, then the other; over the mark,
+            // or moved in from the edge of the plot.
             const double half = 0.3 * 11 * double(chars) + 1;
-            const double in_x = std::clamp(m->x, left + half, left + plot_w - half);
+            const double in_x = std::clamp(mx, left + half, left + plot_w - half);
             bool placed = false;
-            for (const double side : {high ? -1.0 : 1.0, high ? 1.0 : -1.0})
-                for (const double x : {m->x, in_x}) {
+            for (const double side : {m->above ? -1.0 : 1.0, m->above ? 1.0 : -1.0})
+                for (const double x : {mx, in_x}) {
                     if (placed) break;
-                    const double y1 = side < 0 ? m->y - 22 : m->y + 18, y2 = y1 + 13;
+                    const double y1 = side < 0 ? my - 22 + 13 * (2 - rows) : my + 18, y2 = y1 + 13;
                     Labels::Box b = Labels::box(x, y1, chars, 11, "middle");
-                    b.y1 = Labels::box(x, y2, chars, 11, "middle").y1;
+                    if (rows == 2) b.y1 = Labels::box(x, y2, chars, 11, "middle").y1;
                     if (!labels.fits(b, inner)) continue;
                     labels.take(b);
                     text += fmt::format(
-                        "<text x=\"{0:.1f}\" y=\"{1:.1f}\" font-size=\"11\" text-anchor=\"middle\">"
-                        "{2}</text>\n<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"11\" "
-                        "text-anchor=\"middle\">{4}</text>\n",
-                        x, y1, escaped(line1), y2, escaped(line2));
+                        "<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"11\" text-anchor=\"middle\">{}</text>\n", x, y1,
+                        escaped(line1));
+                    if (rows == 2)
+                        text += fmt::format(
+                            "<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"11\" text-anchor=\"middle\">{}</text>\n", x,
+                            y2, escaped(line2));
                     placed = true;
                 }
         }
