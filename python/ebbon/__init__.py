@@ -26,8 +26,8 @@ import numpy as np
 from . import _ebbon
 from ._ebbon import Station, __version__
 
-__all__ = ["Station", "StationInfo", "Event", "ModuleDay", "stations", "predict", "predict_series",
-           "extremes", "sun_events", "moon_phases", "day", "__version__"]
+__all__ = ["Station", "StationInfo", "Event", "CurrentEvent", "ModuleDay", "stations", "predict",
+           "predict_series", "extremes", "current_events", "sun_events", "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
 _MINUTE_US = 60_000_000
@@ -59,6 +59,15 @@ class Event(NamedTuple):
     instant: datetime         # aware, in the display zone
     kind: str                 # "high", "low", "sunrise", "sunset", "new", "first_quarter", "full", "last_quarter"
     height: Optional[np.float32]  # station units, the module's float; None for sun and moon events
+
+
+class CurrentEvent(NamedTuple):
+    """An event of a current station: slack before flood or before ebb, or
+    a maximum or minimum of the flood or the ebb."""
+    instant: datetime         # aware, in the display zone, whole seconds
+    kind: str                 # "flood_begins", "max_flood", "min_flood", "ebb_begins", "max_ebb", "min_ebb"
+    speed: float              # in the station's units (station.units), flood positive, ebb negative; 0 at slack
+    direction: Optional[int]  # degrees true of the flood or the ebb at its maxima and minima; None at slack
 
 
 class ModuleDay(NamedTuple):
@@ -159,7 +168,10 @@ def predict(station, start, end, step_minutes=1, zone=None):
     """Heights at the instants start, start + step, ... before end: a pair
     (times, heights) of numpy arrays, datetime64[m] UTC instants and float32
     heights in the station's units.  ``start`` must fall on a whole minute.
-    The module is called once for each of its days (UTC+9) in the span."""
+    The module is called once for each of its days (UTC+9) in the span.
+    At a current station, the speeds instead, in ``station.units`` (knots,
+    unless ``Station.lookup(..., units="m/s")`` or "cm/s"), flood positive
+    and ebb negative."""
     zone = _zone(station, zone)
     a, b = _span(start, end, zone)
     step = operator.index(step_minutes)
@@ -195,6 +207,17 @@ def extremes(station, start, end, zone=None):
     tz = _tzinfo(zone)
     found = _ebbon.extremes(station, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
     return [Event(_local(minute * 60, tz), kind, np.float32(height)) for minute, kind, height in found]
+
+
+def current_events(station, start, end, zone=None):
+    """The flood, ebb and slack of a current station in [start, end), whole
+    seconds, in time order: a list of CurrentEvent, instants in the display
+    zone, speeds in ``station.units``."""
+    zone = _zone(station, zone)
+    a, b = _span(start, end, zone)
+    tz = _tzinfo(zone)
+    found = _ebbon.current_events(station, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
+    return [CurrentEvent(_local(second, tz), kind, speed, direction) for second, kind, speed, direction in found]
 
 
 def sun_events(station, start, end, zone=None):

@@ -93,6 +93,11 @@ public:
     // The speed at a UTC instant (minutes since 1970, fractional), in
     // double precision, in the unit.
     double speed(double utc_minutes) { return knots(utc_minutes) * factor_; }
+    // The minute speeds at the UTC minutes [from, from + count), in the
+    // unit: a reference station's the module's, rounded once to float
+    // (then the root taken for knots², and the unit's factor applied); an
+    // offset station's interpolated.
+    std::vector<float> curve(std::int64_t from, long count);
 
     const Station& station() const { return station_; }
     SpeedUnit unit() const { return unit_; }

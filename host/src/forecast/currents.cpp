@@ -273,6 +273,25 @@ std::vector<CurrentEvent> CurrentForecast::events(std::int64_t from, std::int64_
     return in_unit(std::move(out));
 }
 
+std::vector<float> CurrentForecast::curve(std::int64_t from, long count) {
+    std::vector<float> out(std::size_t(std::max(count, 0L)));
+    if (!reference_) {
+        // The years' check of the double curve, then the module's minutes.
+        knots(double(from));
+        if (count > 0) knots(double(from + count - 1));
+        const std::vector<float> raw = forecast_.curve(from, count);
+        const CurrentInfo& c = *station_.current;
+        for (std::size_t m = 0; m < raw.size(); ++m) {
+            const double h = double(raw[m]);
+            const double v = c.squared ? std::copysign(std::sqrt(std::fabs(h)), h) + c.mean : h;
+            out[m] = static_cast<float>(v * factor_);
+        }
+        return out;
+    }
+    for (long m = 0; m < count; ++m) out[std::size_t(m)] = static_cast<float>(knots(double(from + m)) * factor_);
+    return out;
+}
+
 CurrentDay CurrentForecast::day(CivilDate date) {
     CurrentDay out;
     out.unit = unit_;
@@ -282,27 +301,9 @@ CurrentDay CurrentForecast::day(CivilDate date) {
     d.span = zone_.day(date);
     const std::int64_t from = d.span.start * 60, to = (d.span.start + d.span.minutes) * 60;
     // The events first: they say when a day lies outside the file's years.
-    if (!reference_) {
-        out.events = events(from, to);
-        const std::vector<float> raw = forecast_.curve(d.span.start, d.span.minutes);
-        const CurrentInfo& c = *station_.current;
-        d.heights.resize(raw.size());
-        for (std::size_t m = 0; m < raw.size(); ++m) {
-            const double h = double(raw[m]);
-            const double v = c.squared ? std::copysign(std::sqrt(std::fabs(h)), h) + c.mean : h;
-            d.heights[m] = static_cast<float>(v * factor_);
-        }
-    } else {
-        const std::vector<Corrected> events = corrected(from, to);
-        for (const Corrected& e : events) {
-            const std::int64_t at = seconds_of(e.t);
-            if (at >= from && at < to) out.events.push_back({at, e.kind, e.s * factor_});
-        }
-        d.heights.resize(std::size_t(d.span.minutes));
-        for (long m = 0; m < d.span.minutes; ++m)
-            d.heights[std::size_t(m)] = static_cast<float>(interpolated(events, double(d.span.start + m)) * factor_);
-        d.interpolated = true;
-    }
+    out.events = events(from, to);
+    d.heights = curve(d.span.start, d.span.minutes);
+    d.interpolated = station_.is_offset();
     d.sun = forecast_.sun(date);
     if (d.sun.empty()) d.sun_all_day = sun_all_day(station_.latitude(), date);
     return out;
