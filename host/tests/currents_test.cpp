@@ -3,6 +3,7 @@
 // what the events are: the speed's zero crossings and turning points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -227,6 +228,78 @@ TEST_F(Currents, EventsAreTheSpeedsZerosAndTurningPoints) {
                     EXPECT_EQ(e.speed < 0, e.kind == CurrentKind::max_ebb) << what;
                     break;
             }
+        }
+    }
+}
+
+// An offset current station made here on Baltimore Harbor Approach: each
+// maximum flood is the reference's 30 minutes later at half its speed,
+// each maximum ebb 20 minutes earlier at twice its; without slack offsets
+// the slacks fall where the corrected curve crosses zero, one for each of
+// the reference's; with them, each is the reference's moved by its own.
+TEST_F(Currents, OffsetCorrectionsMoveAndScaleTheReferencesEvents) {
+    const Station ref = station("ACT4996_1");
+    Station off;
+    off.name = "Offset of Baltimore Harbor Approach";
+    off.units = "knots";
+    off.lat_deg = ref.lat_deg, off.lat_min = ref.lat_min, off.lon_deg = ref.lon_deg, off.lon_min = ref.lon_min;
+    off.reference = std::make_shared<const Station>(ref);
+    off.offsets.high = {30, 0.5f, 0.0f};
+    off.offsets.low = {-20, 2.0f, 0.0f};
+    CurrentInfo info = *ref.current;
+    off.current = std::make_shared<const CurrentInfo>(info);
+    const std::int64_t from = std::int64_t(days_from_civil({2025, 3, 1})) * 86400, to = from + 3 * 86400;
+    CurrentForecast reference(ref, Zone::parse("UTC"));
+    const std::vector<CurrentEvent> theirs = reference.events(from - 86400, to + 86400);
+
+    const auto moved = [&](const CurrentEvent& e, int flood_begins, int ebb_begins) -> std::optional<CurrentEvent> {
+        switch (e.kind) {
+            case CurrentKind::max_flood: return CurrentEvent{e.at + 1800, e.kind, e.speed * 0.5};
+            case CurrentKind::max_ebb: return CurrentEvent{e.at - 1200, e.kind, e.speed * 2};
+            case CurrentKind::flood_begins:
+                if (flood_begins == no_slack_offset) return std::nullopt;
+                return CurrentEvent{e.at + flood_begins * 60, e.kind, 0.0};
+            case CurrentKind::ebb_begins:
+                if (ebb_begins == no_slack_offset) return std::nullopt;
+                return CurrentEvent{e.at + ebb_begins * 60, e.kind, 0.0};
+            default: ADD_FAILURE() << "a minimum at " << e.at; return std::nullopt;
+        }
+    };
+    for (const auto& [flood_begins, ebb_begins] : {std::pair{no_slack_offset, no_slack_offset}, {10, -5}}) {
+        info.flood_begins = flood_begins;
+        info.ebb_begins = ebb_begins;
+        off.current = std::make_shared<const CurrentInfo>(info);
+        CurrentForecast forecast(off, Zone::parse("UTC"));
+        const std::vector<CurrentEvent> ours = forecast.events(from, to);
+        std::vector<CurrentEvent> want;
+        for (const CurrentEvent& e : theirs)
+            if (const auto m = moved(e, flood_begins, ebb_begins); m && m->at >= from && m->at < to) want.push_back(*m);
+        int slacks = 0;
+        for (const CurrentEvent& e : ours) {
+            const std::string what = fmt::format("{} at {} (slack offsets {}, {})", kind_name(e.kind), e.at,
+                                                 flood_begins, ebb_begins);
+            if (flood_begins == no_slack_offset &&
+                (e.kind == CurrentKind::flood_begins || e.kind == CurrentKind::ebb_begins)) {
+                const double t = double(e.at) / 60;
+                EXPECT_LT(forecast.speed(t - 1.0 / 60) * forecast.speed(t + 1.0 / 60), 0) << what;
+                ++slacks;
+                continue;
+            }
+            const auto w = std::find_if(want.begin(), want.end(),
+                                        [&](const CurrentEvent& x) { return x.kind == e.kind && x.at == e.at; });
+            ASSERT_NE(w, want.end()) << what;
+            EXPECT_NEAR(e.speed, w->speed, 1e-6) << what;  // the reference's speed at the whole second
+            want.erase(w);
+        }
+        EXPECT_TRUE(want.empty()) << want.size() << " corrected events not found, the first at " << want.front().at;
+        if (flood_begins == no_slack_offset) {
+            const auto is_slack = [](const CurrentEvent& e) {
+                return e.kind == CurrentKind::flood_begins || e.kind == CurrentKind::ebb_begins;
+            };
+            const long reference_slacks = std::count_if(theirs.begin(), theirs.end(), [&](const CurrentEvent& e) {
+                return is_slack(e) && e.at >= from && e.at < to;
+            });
+            EXPECT_NEAR(slacks, reference_slacks, 1);
         }
     }
 }

@@ -47,7 +47,7 @@ int list_stations(const HarmonicsIndex& index, std::size_t references, std::size
         if (s.file == 0 && s.kind == StationKind::current && names[s.name] == 1)
             found[s.reference_record >= 0 ? 1 : 0].push_back(&s);
     for (int k = 0; k < 2; ++k) {
-        const std::size_t want = k == 0 ? references : offsets;
+        const std::size_t want = std::min(k == 0 ? references : offsets, found[k].size());
         const std::vector<const HarmonicsStation*>& all = found[k];
         for (std::size_t i = 0; i < want && i < all.size(); ++i) {
             const HarmonicsStation& s = *all[i * all.size() / want];

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -113,7 +114,10 @@ private:
     };
     double knots(double utc_minutes);
     double rate_sign(double utc_minutes);
+    // A reference station's events at UTC seconds [from, to), in knots:
+    // from the UTC days' events, each day's scanned once (scanned_events).
     std::vector<CurrentEvent> reference_events(std::int64_t from, std::int64_t to);
+    std::vector<CurrentEvent> scanned_events(std::int64_t from, std::int64_t to);
     std::vector<Corrected> corrected(std::int64_t from, std::int64_t to);
     // The speed at t between two corrected events a and b (a.t <= t <= b.t).
     double shaped(const Corrected& a, const Corrected& b, double t);
@@ -126,6 +130,7 @@ private:
     double factor_;
     Forecast forecast_;  // the module's minutes of a reference station, the sun times of any
     std::unique_ptr<CurrentForecast> reference_;
+    std::map<std::int64_t, std::vector<CurrentEvent>> day_events_;  // by UTC day, the latest few
     // Offset stations: the corrected events at UTC seconds [window_from_, window_to_).
     std::vector<Corrected> window_;
     std::int64_t window_from_ = 0, window_to_ = 0;

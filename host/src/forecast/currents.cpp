@@ -169,6 +169,21 @@ double CurrentForecast::knots(double utc_minutes) {
 double CurrentForecast::rate_sign(double utc_minutes) { return station_.file_tides->rate(utc_minutes); }
 
 std::vector<CurrentEvent> CurrentForecast::reference_events(std::int64_t from, std::int64_t to) {
+    // Whole UTC days, each found once while it is among the latest few.
+    std::vector<CurrentEvent> out;
+    for (std::int64_t day = floor_div(from, 86400); day * 86400 < to; ++day) {
+        auto found = day_events_.find(day);
+        if (found == day_events_.end()) {
+            while (day_events_.size() >= 16) day_events_.erase(day_events_.begin());
+            found = day_events_.emplace(day, scanned_events(day * 86400, (day + 1) * 86400)).first;
+        }
+        for (const CurrentEvent& e : found->second)
+            if (e.at >= from && e.at < to) out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<CurrentEvent> CurrentForecast::scanned_events(std::int64_t from, std::int64_t to) {
     std::vector<CurrentEvent> out;
     const auto speed_at = [this](double t) { return knots(t); };
     const auto rate_at = [this](double t) { return rate_sign(t); };
