@@ -31,6 +31,12 @@ double crossing(F&& f, double a, double b) {
 
 std::int64_t seconds_of(double minutes) { return std::llround(minutes * 60); }
 
+// The speed, knots, of a reference station's harmonic sum h (mean current
+// included for knots; for knots², its signed root plus the mean).
+double speed_of_sum(const CurrentInfo& c, double h) {
+    return c.squared ? std::copysign(std::sqrt(std::fabs(h)), h) + c.mean : h;
+}
+
 }  // namespace
 
 Station current_station(Station st, const HarmonicsStation& record) {
@@ -161,9 +167,7 @@ double CurrentForecast::knots(double utc_minutes) {
                         "predicted only within them",
                         station_.name, tides.first_year(), tides.last_year()));
     }
-    const CurrentInfo& c = *station_.current;
-    if (!c.squared) return h;
-    return std::copysign(std::sqrt(std::fabs(h)), h) + c.mean;
+    return speed_of_sum(*station_.current, h);
 }
 
 double CurrentForecast::rate_sign(double utc_minutes) { return station_.file_tides->rate(utc_minutes); }
@@ -295,12 +299,8 @@ std::vector<float> CurrentForecast::curve(std::int64_t from, long count) {
         knots(double(from));
         if (count > 0) knots(double(from + count - 1));
         const std::vector<float> raw = forecast_.curve(from, count);
-        const CurrentInfo& c = *station_.current;
-        for (std::size_t m = 0; m < raw.size(); ++m) {
-            const double h = double(raw[m]);
-            const double v = c.squared ? std::copysign(std::sqrt(std::fabs(h)), h) + c.mean : h;
-            out[m] = static_cast<float>(v * factor_);
-        }
+        for (std::size_t m = 0; m < raw.size(); ++m)
+            out[m] = static_cast<float>(speed_of_sum(*station_.current, double(raw[m])) * factor_);
         return out;
     }
     for (long m = 0; m < count; ++m) out[std::size_t(m)] = static_cast<float>(knots(double(from + m)) * factor_);
