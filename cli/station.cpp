@@ -18,9 +18,9 @@ void setup_station(CLI::App& app) {
     // The printed file lists what is left out; no warning besides.
     station->callback([o] {
         const Station st = load_station(*o, Format::text, true);
-        if (st.current)
+        if (st.current && st.is_offset())
             throw std::runtime_error(
-                fmt::format("{} is a current station; it cannot be written as a station file yet", printable(st.name)));
+                fmt::format("{} is an offset current station; a station file cannot describe one", printable(st.name)));
         emit(station_to_toml(st));
     });
 }

@@ -935,7 +935,15 @@ TEST_F(Command, CurrentStationsOfTheInstalledFile) {
     for (const char* part :
          {"flood 25° true above the line, ebb 190° true below", "max flood 18:05", "slack 03:43", "speed (knots)"})
         EXPECT_NE(svg.find(part), std::string::npos) << part;
-    const Outcome station = run({"station", "ACT4996_1"});
-    EXPECT_EQ(station.status, 1);
-    EXPECT_NE(station.err.find("is a current station"), std::string::npos) << station.err;
+    // A reference current station as a station file, read back; an offset one refused.
+    const Outcome written = run({"station", "ACT4996_1"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_NE(written.out.find("kind = \"current\""), std::string::npos) << written.out;
+    write("act.toml", written.out);
+    const Outcome again = run({"day", "--station", "act.toml", "--date", "2025-01-15"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(squeezed(again.out).find("current flood 25° true, ebb 190° true"), std::string::npos) << again.out;
+    const Outcome offset_file = run({"station", "PCT2676_1"});
+    EXPECT_EQ(offset_file.status, 1);
+    EXPECT_NE(offset_file.err.find("is an offset current station"), std::string::npos) << offset_file.err;
 }

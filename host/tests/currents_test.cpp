@@ -303,3 +303,48 @@ TEST_F(Currents, OffsetCorrectionsMoveAndScaleTheReferencesEvents) {
         }
     }
 }
+
+// A station file may describe a current station: kind = "current", the
+// directions, speeds in knots or a sum in knots² (the mean level then the
+// mean current, added after the root).  Written back from Hell Gate and
+// Baltimore, each predicts by the module's method: its minute speeds are
+// the module's sum in double to float rounding, its events those of the
+// file's method, kind by kind, within five minutes.
+TEST_F(Currents, StationFilesDescribeCurrentStations) {
+    for (const char* id : {"ACT3401_1", "ACT4996_1"}) {
+        const Station file_station = station(id);
+        const Station st = parse_station(station_to_toml(file_station), id);
+        ASSERT_TRUE(st.current) << id;
+        EXPECT_EQ(st.current->squared, file_station.current->squared) << id;
+        EXPECT_EQ(st.current->mean, file_station.current->mean) << id;
+        EXPECT_EQ(st.current->flood_direction, file_station.current->flood_direction) << id;
+        EXPECT_FALSE(st.file_tides);
+        CurrentForecast ours(st, Zone::parse("UTC")), theirs(file_station, Zone::parse("UTC"));
+        const CurrentDay a = ours.day({2025, 1, 15}), b = theirs.day({2025, 1, 15});
+        const std::int64_t start = a.day.span.start;
+        for (std::size_t m = 0; m < a.day.heights.size(); ++m)
+            ASSERT_NEAR(a.day.heights[m], ours.speed(double(start + std::int64_t(m))), 2e-5) << id << " minute " << m;
+        ASSERT_EQ(a.events.size(), b.events.size()) << id;
+        for (std::size_t i = 0; i < a.events.size(); ++i) {
+            EXPECT_EQ(a.events[i].kind, b.events[i].kind) << id;
+            EXPECT_LE(std::llabs(a.events[i].at - b.events[i].at), 300) << id << " " << kind_name(a.events[i].kind);
+        }
+    }
+    const std::string head = "name = \"X\"\nlatitude = 40\nlongitude = -70\nmean_level = 0\nphase = \"local\"\n";
+    const struct {
+        std::string fields, says;
+    } faults[] = {
+        {"units = \"ft\"\nkind = \"current\"\n", "a current station's units are \"knots\" or \"knots^2\""},
+        {"units = \"knots\"\nkind = \"river\"\n", "kind must be \"tide\" or \"current\""},
+        {"units = \"knots\"\nkind = \"current\"\nflood_direction = 360\n", "flood_direction must be whole degrees"},
+        {"units = \"knots\"\nebb_direction = 90\n", "field 'ebb_direction' belongs to a current station"},
+    };
+    for (const auto& f : faults) {
+        try {
+            parse_station(head + f.fields + "[constituents]\nM2 = [1, 0]\n", "x.toml");
+            ADD_FAILURE() << f.fields << " was read";
+        } catch (const StationError& e) {
+            EXPECT_NE(std::string(e.what()).find(f.says), std::string::npos) << e.what();
+        }
+    }
+}

@@ -25,6 +25,7 @@
 // own falls where that curve crosses zero.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -114,6 +115,9 @@ private:
     };
     double knots(double utc_minutes);
     double rate_sign(double utc_minutes);
+    // A station without file tides (a station file): the module's sum in
+    // double, of the module day that holds the instant, or its rate per hour.
+    double module_sum(double utc_minutes, bool rate);
     // A reference station's events at UTC seconds [from, to), in knots:
     // from the UTC days' events, each day's scanned once (scanned_events).
     std::vector<CurrentEvent> reference_events(std::int64_t from, std::int64_t to);
@@ -131,6 +135,11 @@ private:
     Forecast forecast_;  // the module's minutes of a reference station, the sun times of any
     std::unique_ptr<CurrentForecast> reference_;
     std::map<std::int64_t, std::vector<CurrentEvent>> day_events_;  // by UTC day, the latest few
+    // module_sum's arguments of a module day (degrees per hour, factors, degrees).
+    struct ModuleDay {
+        std::array<double, EBBON_CONSTITUENTS> speed, node_f, phase_arg;
+    };
+    std::map<long, ModuleDay> module_days_;  // the latest few
     // Offset stations: the corrected events at UTC seconds [window_from_, window_to_).
     std::vector<Corrected> window_;
     std::int64_t window_from_ = 0, window_to_ = 0;

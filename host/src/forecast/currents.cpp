@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ebbon_core.h"
 #include "ebbon_host/file_method.hpp"
 
 namespace ebbon_host {
@@ -159,6 +160,7 @@ double CurrentForecast::knots(double utc_minutes) {
         }
         return interpolated(window_, utc_minutes);
     }
+    if (!station_.file_tides) return speed_of_sum(*station_.current, module_sum(utc_minutes, false));
     const FileTides& tides = *station_.file_tides;
     const double h = tides.height(utc_minutes);
     if (std::isnan(h)) {
@@ -170,7 +172,42 @@ double CurrentForecast::knots(double utc_minutes) {
     return speed_of_sum(*station_.current, h);
 }
 
-double CurrentForecast::rate_sign(double utc_minutes) { return station_.file_tides->rate(utc_minutes); }
+double CurrentForecast::rate_sign(double utc_minutes) {
+    return station_.file_tides ? station_.file_tides->rate(utc_minutes) : module_sum(utc_minutes, true);
+}
+
+double CurrentForecast::module_sum(double utc_minutes, bool rate) {
+    // The module day (UTC+9) that holds the instant, and the hours into it.
+    const double zone_minute = utc_minutes + EBBON_ZONE_MINUTES;
+    const long day = long(std::floor(zone_minute / EBBON_MINUTES));
+    const double hours = (zone_minute - double(day) * EBBON_MINUTES) / 60;
+    auto found = module_days_.find(day);
+    if (found == module_days_.end()) {
+        while (module_days_.size() >= 8) module_days_.erase(module_days_.begin());
+        const CivilDate date = civil_from_days(day);
+        const ebbon_date d{date.year, date.month, date.day};
+        ebbon_core::tide_arguments args{};
+        ebbon_core::day_tide_arguments(&d, station_.longitude(), &args);
+        ModuleDay m;
+        std::copy(std::begin(args.speed), std::end(args.speed), m.speed.begin());
+        std::copy(std::begin(args.node_f), std::end(args.node_f), m.node_f.begin());
+        std::copy(std::begin(args.phase_arg), std::end(args.phase_arg), m.phase_arg.begin());
+        found = module_days_.emplace(day, m).first;
+    }
+    const ModuleDay& a = found->second;
+    // The module's sum, mean + A f cos(k (speed t + P - lag)), k its degree
+    // (3.141592654 / 180); or its derivative per hour.
+    constexpr double k = 3.141592654 / 180;
+    double sum = rate ? 0.0 : double(station_.mean_level);
+    for (int i = 0; i < EBBON_CONSTITUENTS; ++i) {
+        const double amplitude = double(station_.amplitude[i]);
+        if (amplitude == 0) continue;
+        const double angle = k * (a.speed[i] * hours + a.phase_arg[i] - double(station_.phase_lag[i]));
+        sum += rate ? -amplitude * a.node_f[i] * a.speed[i] * k * std::sin(angle)
+                    : amplitude * a.node_f[i] * std::cos(angle);
+    }
+    return sum;
+}
 
 std::vector<CurrentEvent> CurrentForecast::reference_events(std::int64_t from, std::int64_t to) {
     // Whole UTC days, each found once while it is among the latest few.
