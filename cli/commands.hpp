@@ -101,4 +101,25 @@ void current_plot(const StationOptions& o, const Station& st, const Zone& zone, 
 void emit(Buffer& out);
 void emit(std::string_view text);
 
+// Writes each day from `from` to `to` with `writer` (begin, day, end)
+// from `forecast`'s days, emitting as it goes.  A day that fails says
+// which: what came before it stands, and the exit status tells that the
+// output is not whole.
+template <class Writer, class Forecaster>
+void write_range(Writer& writer, Forecaster& forecast, Buffer& out, CivilDate from, CivilDate to) {
+    writer.begin();
+    emit(out);
+    for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
+        const CivilDate d = civil_from_days(n);
+        try {
+            writer.day(forecast.day(d));
+            emit(out);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(format_date(d) + ": " + e.what());
+        }
+    }
+    writer.end();
+    emit(out);
+}
+
 }  // namespace ebbon_cli

@@ -30,19 +30,7 @@ void current_range(const StationOptions& o, const Station& st, const Zone& zone,
     CurrentForecast forecast(st, zone, unit);
     Buffer out;
     CurrentRangeWriter writer(out, st, zone.name(), unit, format, events_only, step);
-    writer.begin();
-    emit(out);
-    for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
-        const CivilDate d = civil_from_days(n);
-        try {
-            writer.day(forecast.day(d));
-            emit(out);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
-        }
-    }
-    writer.end();
-    emit(out);
+    write_range(writer, forecast, out, from, to);
 }
 
 void current_plot(const StationOptions& o, const Station& st, const Zone& zone, CivilDate first, int days,

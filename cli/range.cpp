@@ -27,21 +27,7 @@ void run_range(const RangeOptions& o) {
     Forecast forecast(st, zone);
     Buffer out;
     RangeWriter writer(out, st, zone.name(), o.format, o.events_only, o.step);
-    writer.begin();
-    emit(out);
-    for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
-        // A day that fails says which: what came before it stands, and the
-        // exit status tells that the output is not whole.
-        const CivilDate d = civil_from_days(n);
-        try {
-            writer.day(forecast.day(d));
-            emit(out);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
-        }
-    }
-    writer.end();
-    emit(out);
+    write_range(writer, forecast, out, from, to);
     note_file_years(forecast, st);
 }
 
