@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/currents.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
@@ -118,9 +119,39 @@ void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::
 void for_each_station(const StationOptions& base, const std::vector<std::string>& stations, Format format,
                       const std::function<void(const StationOptions&, std::size_t)>& each);
 
+// A current station's day, range and plot (currents.cpp), in --units
+// (knots, m/s or cm/s; knots when not given).
+SpeedUnit current_unit(const StationOptions& o);
+void current_day(const StationOptions& o, const Station& st, const Zone& zone, CivilDate date, Format format, int step);
+void current_range(const StationOptions& o, const Station& st, const Zone& zone, CivilDate from, CivilDate to,
+                   Format format, bool events_only, int step);
+void current_plot(const StationOptions& o, const Station& st, const Zone& zone, CivilDate first, int days,
+                  const std::string& output);
+
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.
 void emit(Buffer& out);
 void emit(std::string_view text);
+
+// Writes each day from `from` to `to` with `writer` (begin, day, end)
+// from `forecast`'s days, emitting as it goes.  A day that fails says
+// which: what came before it stands, and the exit status tells that the
+// output is not whole.
+template <class Writer, class Forecaster>
+void write_range(Writer& writer, Forecaster& forecast, Buffer& out, CivilDate from, CivilDate to) {
+    writer.begin();
+    emit(out);
+    for (long n = days_from_civil(from); n <= days_from_civil(to); ++n) {
+        const CivilDate d = civil_from_days(n);
+        try {
+            writer.day(forecast.day(d));
+            emit(out);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(format_date(d) + ": " + e.what());
+        }
+    }
+    writer.end();
+    emit(out);
+}
 
 }  // namespace ebbon_cli

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "ebbon_host/currents.hpp"
 #include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/lookup.hpp"
@@ -33,8 +34,11 @@ void add_station_option(CLI::App& command, StationOptions& o) {
 void add_source_options(CLI::App& command, StationOptions& o) {
     command.add_option("--harmonics", o.harmonics, harmonics_help);
     command.add_option("--stations-db", o.database, database_help);
-    command.add_option("--units", o.units, "heights in ft, m or cm; default: the station's own units")
-        ->check(CLI::IsMember({"ft", "m", "cm"}));
+    command
+        .add_option("--units", o.units,
+                    "heights in ft, m or cm; a current station's speeds in knots, m/s or cm/s; default: the "
+                    "station's own units")
+        ->check(CLI::IsMember({"ft", "m", "cm", "knots", "m/s", "cm/s"}));
     command.add_option("--datum", o.datum,
                        "heights above this datum of the station's table (MLLW, MSL, LAT, HAT, NAVD88, ...); "
                        "default: the station's chart datum");
@@ -106,7 +110,9 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
     StationFinder& finder = finders->emplace_back(o.harmonics);
     finder.set_database_option(o.database);
     std::optional<OtherRecord> other;
-    const Station st = finder.find(o.station, o.units,
+    // Speed units are the current forecast's; a current station is in knots.
+    const bool speed = speed_unit(o.units).has_value();
+    const Station st = finder.find(o.station, speed ? std::string() : o.units,
                                    o.method == "module" ? HeightsMethod::module : HeightsMethod::file, &other, o.datum);
     if (other)
         std::fprintf(stderr,
@@ -135,7 +141,15 @@ Station load_station(const StationOptions& o, Format format, bool quiet) {
                      "does not have, left out: %s\n",
                      100 * s.dropped_share, s.name.c_str(), names.c_str());
     }
-    if (format == Format::csv && heights_method(st) == "interpolated")
+    if (st.current) {
+        if (!o.units.empty() && !speed)
+            throw UsageError(fmt::format("--units {}: {} is a current station, its speeds are in knots, m/s or cm/s",
+                                         o.units, printable(st.name)));
+    } else if (speed) {
+        throw UsageError(fmt::format("--units {}: {} is a tide station, its heights are in ft, m or cm", o.units,
+                                     printable(st.name)));
+    }
+    if (format == Format::csv && !st.current && heights_method(st) == "interpolated")
         std::fprintf(stderr,
                      "ebbon: note: the heights are interpolated between the corrected high and "
                      "low waters\n");

@@ -19,6 +19,7 @@ void run_day(const DayOptions& o) {
     const Station st = load_station(o.station, o.format);
     const Zone zone = display_zone(o.station, st);
     const CivilDate date = o.date.in(zone);
+    if (st.current) return current_day(o.station, st, zone, date, o.format, o.step);
     Forecast forecast(st, zone);
     Buffer out;
     write_day(out, o.format, st, forecast.day(date), o.step, o.clock);

@@ -26,6 +26,20 @@ struct PlotOptions {
 void run_plot(const PlotOptions& o) {
     const Station st = load_station(o.station);
     const Zone zone = display_zone(o.station, st);
+    if (st.current) {
+        // A current station's days, whole: from --date for --days, or those the span touches.
+        CivilDate first = o.date.in(zone);
+        int days = o.days;
+        if (o.span.from_option->count() > 0) {
+            const TimeSpan span = time_span(o.span, zone);
+            first = span.first;
+            days = int(days_from_civil(span.last) - days_from_civil(span.first) + 1);
+        }
+        if (days > 31) throw UsageError(fmt::format("{} days; a plot shows 1 to 31", days));
+        if (add_days(first, days - 1).year > last_year)
+            throw UsageError(fmt::format("--days {}: the plot would end after {}", days, last_year));
+        return current_plot(o.station, st, zone, first, days, o.output);
+    }
     Forecast forecast(st, zone);
     std::vector<Day> series;
     if (o.span.from_option->count() > 0) {

@@ -11,6 +11,7 @@
 #include "ebbon_host/ics.hpp"
 #include "ebbon_host/marks.hpp"
 #include "ebbon_host/table.hpp"
+#include "ebbon_host/text.hpp"
 
 namespace ebbon_cli {
 namespace {
@@ -67,6 +68,12 @@ void range_station(const RangeOptions& o, const StationOptions& so, std::size_t 
     const Station st = load_station(so, o.format);
     const Zone zone = display_zone(so, st);
     const TimeSpan span = time_span(o.span, zone);
+    if (st.current) {
+        if (o.format == Format::text || o.format == Format::ics || o.mark)
+            throw UsageError(
+                fmt::format("{}: a current station's range is written as csv or json", printable(st.name)));
+        return current_range(so, st, zone, span.first, span.last, o.format, o.events_only, o.step);
+    }
     Forecast forecast(st, zone);
     if (o.format == Format::ics) {
         run_range_ics(o, st, forecast, span);

@@ -7,6 +7,7 @@
 #include "commands.hpp"
 #include "ebbon_host/constituents.hpp"
 #include "ebbon_host/json_writer.hpp"
+#include "ebbon_host/text.hpp"
 
 namespace ebbon_cli {
 
@@ -58,6 +59,9 @@ void setup_station(CLI::App& app) {
     // The printed file lists what is left out; no warning besides.
     station->callback([o, format] {
         const Station st = load_station(*o, Format::text, true);
+        if (st.current && st.is_offset())
+            throw std::runtime_error(
+                fmt::format("{} is an offset current station; a station file cannot describe one", printable(st.name)));
         if (*format != Format::json) return emit(station_to_toml(st));
         if (st.is_offset())
             throw UsageError(fmt::format(

@@ -472,7 +472,11 @@ TEST_F(Command, StationsOfAHarmonicsFileAreListedAndFoundByIdOrName) {
         {{"day", "--harmonics", file, "--station", "Zeta"},
          1,
          "no station file 'Zeta', and no station of the harmonics files"},
-        {{"plot", "--harmonics", file, "--station", "TC1", "--output", "x.svg"}, 1, "currents are not predicted yet"},
+        {{"day", "--harmonics", file, "--station", "TC1", "--date", "2025-01-15"},
+         1,
+         "the harmonics file's yearly tables cover 2024 to 2024; currents are predicted only within them"},
+        {{"day", "--harmonics", file, "--station", "TC1", "--units", "ft"}, 2, "is a current station"},
+        {{"day", "--harmonics", file, "--station", "T100", "--units", "knots"}, 2, "is a tide station"},
         {{"day", "--harmonics", "t100.toml", "--station", "T100"}, 1, "t100.toml: not a harmonics file"},
         {{"stations", "--near", "91,0", "--harmonics", file}, 2, "--near: '91,0'"},
         {{"day", "--units", "yards"}, 2, "yards"},
@@ -1128,4 +1132,54 @@ TEST_F(Command, SeveralStationsAreOneDocument) {
                 .out);
         EXPECT_EQ(doc["stations"][1], alone) << command;
     }
+}
+
+// Current stations of the installed file: the day's flood, ebb and slack
+// with directions on the station's clock, the same events in JSON and CSV,
+// other units, and the plot with its zero line and directions.
+TEST_F(Command, CurrentStationsOfTheInstalledFile) {
+    const Outcome day = run({"day", "--station", "ACT4996_1", "--date", "2025-01-15"});
+    ASSERT_EQ(day.status, 0) << day.err;
+    for (const char* part : {"zone America/New_York EST -05:00", "current flood 25° true, ebb 190° true",
+                             "00:04:34 -1.10 knots max ebb, 190° true", "03:43:36 0.00 knots slack, flood begins",
+                             "18:05:33 1.05 knots max flood, 25° true"})
+        EXPECT_NE(squeezed(day.out).find(part), std::string::npos) << part << "\n" << day.out;
+
+    const Json hell_gate = Json::parse(
+        run({"day", "--station", "ACT3401_1", "--date", "2025-01-15", "--format", "json", "--units", "m/s"}).out);
+    EXPECT_EQ(hell_gate["units"], "m/s");
+    EXPECT_EQ(hell_gate["current"]["harmonic_units"], "knots^2");
+    const Json& first = hell_gate["events"][0];
+    EXPECT_EQ(first["kind"], "max_ebb");
+    EXPECT_EQ(first["at"], "2025-01-15T01:32:17-05:00");
+    EXPECT_EQ(first["direction"], 230);
+    EXPECT_NEAR(first["speed"].get<double>(), -4.73 * 1852 / 3600, 0.005);
+    EXPECT_EQ(hell_gate["speeds"].size(), 24u);
+
+    const Outcome offset = run({"range", "--station", "PCT2676_1", "--from", "2025-01-15", "--to", "2025-01-16",
+                                "--events", "--format", "csv"});
+    ASSERT_EQ(offset.status, 0) << offset.err;
+    EXPECT_NE(offset.out.find("date,time,utc_offset,event,speed_knots,direction\n"
+                              "2025-01-15,02:37:01,-09:00,ebb_begins,0.0000,\n"
+                              "2025-01-15,06:08:14,-09:00,max_ebb,-2.9"),
+              std::string::npos)
+        << offset.out;
+
+    const Outcome plot = run({"plot", "--station", "ACT4996_1", "--date", "2025-01-15", "--output", "act.svg"});
+    ASSERT_EQ(plot.status, 0) << plot.err;
+    const std::string svg = read(path("act.svg"));
+    for (const char* part :
+         {"flood 25° true above the line, ebb 190° true below", "max flood 18:05", "slack 03:43", "speed (knots)"})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+    // A reference current station as a station file, read back; an offset one refused.
+    const Outcome written = run({"station", "ACT4996_1"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_NE(written.out.find("kind = \"current\""), std::string::npos) << written.out;
+    write("act.toml", written.out);
+    const Outcome again = run({"day", "--station", "act.toml", "--date", "2025-01-15"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(squeezed(again.out).find("current flood 25° true, ebb 190° true"), std::string::npos) << again.out;
+    const Outcome offset_file = run({"station", "PCT2676_1"});
+    EXPECT_EQ(offset_file.status, 1);
+    EXPECT_NE(offset_file.err.find("is an offset current station"), std::string::npos) << offset_file.err;
 }

@@ -299,10 +299,10 @@ TEST_F(HarmonicsCache, TheFormatNumberCoversWhatAnIndexHolds) {
     const auto checksum = [](const std::string& path) {
         return index_hash(encode_harmonics_index(HarmonicsFileKey{}, HarmonicsIndex::read_part(path)));
     };
-    EXPECT_EQ(fmt::format("{:016x}", checksum(file("fixture.tcd"))), "fd0ca67f44ec77df")
+    EXPECT_EQ(fmt::format("{:016x}", checksum(file("fixture.tcd"))), "7225664d9299cc96")
         << "the fixture's index changed: raise index_format and record the new checksum";
     const std::vector<std::string> installed = harmonics_paths("");
     if (installed.empty()) GTEST_SKIP() << "no /usr/share/xtide/harmonics-*.tcd";
-    EXPECT_EQ(fmt::format("{:016x}", checksum(installed.front())), "4eb33d42a3d46c03")
+    EXPECT_EQ(fmt::format("{:016x}", checksum(installed.front())), "3da5465bdde3af5b")
         << "the index of " << installed.front() << " changed: raise index_format and record the new checksum";
 }

@@ -162,13 +162,14 @@ TEST_F(Harmonics, UnitsConvertAmplitudesMeanLevelAndHeightCorrections) {
     EXPECT_EQ(off.reference->mean_level, cm.mean_level);
 }
 
-TEST_F(Harmonics, CurrentStationsAreListedButNotPredicted) {
-    try {
-        converted("TC1");
-        FAIL() << "a current station was converted";
-    } catch (const StationError& e) {
-        EXPECT_NE(std::string(e.what()).find("currents are not predicted yet"), std::string::npos) << e.what();
-    }
+TEST_F(Harmonics, CurrentStationsConvertInKnotsByTheFilesMethod) {
+    // Whatever the units and method asked for.
+    const Station st = converted("TC1", "m");
+    ASSERT_TRUE(st.current);
+    EXPECT_EQ(st.units, "knots");
+    EXPECT_FALSE(st.current->squared);
+    ASSERT_TRUE(st.file_tides);
+    EXPECT_EQ(st.current->flood_direction, no_direction);
 }
 
 TEST_F(Harmonics, AFileThatIsNotAHarmonicsFileIsRefusedNotFedToTheLibrary) {

@@ -37,8 +37,8 @@ from ._inputs import DateLike, Instant, StepLike, ZoneLike, as_date, iso_utc, sp
 if TYPE_CHECKING:
     import pandas as pd
 
-__all__ = ["Station", "StationInfo", "Event", "ModuleDay", "Correction", "Corrections", "stations", "predict",
-           "predict_series", "predict_dataset", "extremes", "extremes_frame", "mark_crossings", "sun_events", "sun_frame",
+__all__ = ["Station", "StationInfo", "Event", "CurrentEvent", "ModuleDay", "Correction", "Corrections", "stations", "predict",
+           "predict_series", "predict_dataset", "extremes", "extremes_frame", "mark_crossings", "current_events", "sun_events", "sun_frame",
            "moon_events", "moon_phases", "day", "__version__"]
 
 _EPOCH = datetime(1970, 1, 1, tzinfo=timezone.utc)
@@ -72,6 +72,15 @@ class Event(NamedTuple):
     kind: str                 # "high", "low", "sunrise", "sunset", "moonrise", "moonset", "new", "first_quarter",
     #                           "full", "last_quarter"
     height: Optional[np.float32]  # station units, the module's float; None for sun and moon events
+
+
+class CurrentEvent(NamedTuple):
+    """An event of a current station: slack before flood or before ebb, or
+    a maximum or minimum of the flood or the ebb."""
+    instant: datetime         # aware, in the display zone, whole seconds
+    kind: str                 # "flood_begins", "max_flood", "min_flood", "ebb_begins", "max_ebb", "min_ebb"
+    speed: float              # in the station's units (station.units), flood positive, ebb negative; 0 at slack
+    direction: Optional[int]  # degrees true of the flood or the ebb at its maxima and minima; None at slack
 
 
 class ModuleDay(NamedTuple):
@@ -180,7 +189,9 @@ def predict(station: Station, start: Instant, end: Instant, step_minutes: StepLi
     times : numpy.ndarray of datetime64[m]
         The UTC instants.
     heights : numpy.ndarray of float32
-        The heights, station units.
+        The heights, station units; at a current station the speeds, in
+        ``station.units`` (knots unless looked up with ``units="m/s"`` or
+        ``"cm/s"``), flood positive and ebb negative.
 
     Raises
     ------
@@ -274,6 +285,40 @@ def extremes(station: Station, start: Instant, end: Instant, zone: Optional[Zone
     tz = tzinfo_of(zone)
     found = _ebbon.extremes(station, _ceil_div(a, _MINUTE_US), _ceil_div(b, _MINUTE_US))
     return [Event(_local(minute * 60, tz), kind, np.float32(height)) for minute, kind, height in found]
+
+
+def current_events(station: Station, start: Instant, end: Instant, zone: Optional[ZoneLike] = None) -> list[CurrentEvent]:
+    """The flood, ebb and slack of a current station in [start, end), whole seconds, in time order.
+
+    Parameters
+    ----------
+    station, start, end, zone
+        As ``predict`` takes them; ``station`` a current station.
+
+    Returns
+    -------
+    list of CurrentEvent
+        Kind "flood_begins", "max_flood", "min_flood", "ebb_begins",
+        "max_ebb" or "min_ebb", the instant in the display zone, the signed
+        speed in ``station.units`` and the direction in degrees true (None
+        at slack or where the file gives none).
+
+    Raises
+    ------
+    ValueError
+        As ``predict`` raises it, or for a station that is not a current station.
+
+    Examples
+    --------
+    >>> e = current_events(Station.lookup("ACT4996_1"), "2025-01-15", "2025-01-16")[0]
+    >>> e.kind in ("flood_begins", "max_flood", "min_flood", "ebb_begins", "max_ebb", "min_ebb")
+    True
+    """
+    zone = _zone(station, zone)
+    a, b = span_us(start, end, zone)
+    tz = tzinfo_of(zone)
+    found = _ebbon.current_events(station, _ceil_div(a, _SECOND_US), _ceil_div(b, _SECOND_US))
+    return [CurrentEvent(_local(second, tz), kind, speed, direction) for second, kind, speed, direction in found]
 
 
 def mark_crossings(station: Station, level: float, start: Instant, end: Instant,

@@ -27,6 +27,7 @@
 #include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/constituents.hpp"
 #include "ebbon_host/conversion.hpp"
+#include "ebbon_host/currents.hpp"
 #include "ebbon_host/file_method.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/harmonics.hpp"
@@ -119,8 +120,32 @@ StationFinder& finder() {
 }
 
 void check_units(const std::optional<std::string>& units) {
-    if (units && *units != "ft" && *units != "m" && *units != "cm")
-        raise(PyExc_ValueError, fmt::format("units '{}': give ft, m or cm", escaped_excerpt(*units)));
+    if (units && *units != "ft" && *units != "m" && *units != "cm" && !speed_unit(*units))
+        raise(PyExc_ValueError, fmt::format("units '{}': give ft, m or cm (knots, m/s or cm/s for a current station)",
+                                            escaped_excerpt(*units)));
+}
+
+// Speed units belong to a current station: the host converts it in knots.
+std::string height_units(const std::optional<std::string>& units) {
+    return units && !speed_unit(*units) ? *units : std::string();
+}
+
+// A station found with `units` (given or not) that fit its kind.
+void check_units_fit(const Station& st, const std::optional<std::string>& units, PyObject* error) {
+    if (!units) return;
+    if (st.current && !speed_unit(*units))
+        raise(error, fmt::format("units '{}': {} is a current station; give knots, m/s or cm/s", *units, st.name));
+    if (!st.current && speed_unit(*units))
+        raise(error, fmt::format("units '{}': {} is a tide station; give ft, m or cm", *units, st.name));
+}
+
+// The speed unit of a current station's forecasts.
+SpeedUnit station_speed_unit(const PyStation& s) { return speed_unit(s.units).value_or(SpeedUnit::knots); }
+
+// Refuses a current station where heights are asked for.
+void tide_only(const PyStation& s, const char* instead) {
+    if (s.station->current)
+        raise(PyExc_ValueError, fmt::format("{} is a current station: {}", s.station->name, instead));
 }
 
 // A path given as a str or an os.PathLike.
@@ -141,7 +166,8 @@ PyStation from_file(const std::string& path, const std::optional<std::string>& u
                            path.ends_with(".toml");
     const std::string key = path_like ? path : "./" + path;
     try {
-        auto station = std::make_shared<const Station>(finder().find(key, units.value_or("")));
+        auto station = std::make_shared<const Station>(finder().find(key, height_units(units)));
+        check_units_fit(*station, units, PyExc_ValueError);
         return {std::move(station), "file", std::filesystem::absolute(path).string(), units.value_or(""), "module", ""};
     } catch (const std::runtime_error& e) {
         raise(PyExc_ValueError, e.what());
@@ -162,15 +188,17 @@ PyStation lookup(const std::string& key, const std::optional<std::string>& units
     try {
         const HeightsMethod m = method == "module" ? HeightsMethod::module : HeightsMethod::file;
         if (datum) without_nul(*datum, "datum");
-        found = {std::make_shared<const Station>(finder().find(key, units.value_or(""), m, &other, datum.value_or(""))),
-                 "lookup",
-                 key,
-                 units.value_or(""),
-                 method,
-                 datum.value_or("")};
+        found = {
+            std::make_shared<const Station>(finder().find(key, height_units(units), m, &other, datum.value_or(""))),
+            "lookup",
+            key,
+            units.value_or(""),
+            method,
+            datum.value_or("")};
     } catch (const std::runtime_error& e) {
         raise(PyExc_LookupError, e.what());
     }
+    check_units_fit(*found.station, units, PyExc_ValueError);
     if (warn && other) {
         const std::string message = fmt::format(
             "'{}' also fits the offset station {} ({}); the reference station is used, "
@@ -332,10 +360,64 @@ void warn_if_left_file_years(const Forecast& forecast, const Station& st) {
     if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 2) != 0) throw py::error_already_set();
 }
 
+// A current station's speeds at `count` instants, `step` minutes apart
+// from the UTC minute `from`, a day's minutes at a time; a StationError
+// (a year outside the file's tables) raises ValueError.
+py::array_t<float> current_minutes(const PyStation& s, std::int64_t from, std::int64_t count, std::int64_t step) {
+    py::array_t<float> out(static_cast<py::ssize_t>(count));
+    float* speeds = out.mutable_data();
+    SignalCheck check_signals;
+    try {
+        py::gil_scoped_release released;
+        CurrentForecast forecast(*s.station, Zone::parse("UTC"), station_speed_unit(s));
+        for (std::int64_t i = 0; i < count;) {
+            check_signals();
+            const std::int64_t n = std::min(count - i, std::max<std::int64_t>(1, EBBON_MINUTES / step));
+            const std::vector<float> curve = forecast.curve(from + i * step, long((n - 1) * step + 1));
+            for (std::int64_t k = 0; k < n; ++k) speeds[i + k] = curve[std::size_t(k * step)];
+            i += n;
+        }
+    } catch (const StationError& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+    return out;
+}
+
+// A current station's events in the UTC seconds [from, to): (second, kind,
+// speed in the station's unit, direction in degrees true or None).
+py::list current_events(const PyStation& s, std::int64_t from, std::int64_t to) {
+    if (!s.station->current)
+        raise(PyExc_ValueError,
+              fmt::format("{} is a tide station: it has high and low waters (use extremes)", s.station->name));
+    std::vector<CurrentEvent> found;
+    SignalCheck check_signals;
+    try {
+        py::gil_scoped_release released;
+        CurrentForecast forecast(*s.station, Zone::parse("UTC"), station_speed_unit(s));
+        // A month at a time.
+        constexpr std::int64_t chunk = 32 * 86400;
+        for (std::int64_t a = from; a < to; a += chunk) {
+            check_signals();
+            const std::vector<CurrentEvent> part = forecast.events(a, std::min(to, a + chunk));
+            found.insert(found.end(), part.begin(), part.end());
+        }
+    } catch (const StationError& e) {
+        raise(PyExc_ValueError, e.what());
+    }
+    py::list out;
+    for (const CurrentEvent& e : found) {
+        const int d = event_direction(*s.station->current, e.kind);
+        out.append(py::make_tuple(e.at, kind_name(e.kind), e.speed,
+                                  d == no_direction ? py::object(py::none()) : py::object(py::int_(d))));
+    }
+    return out;
+}
+
 // The heights at `count` instants, `step` minutes apart from the UTC
 // minute `from`.  Each module day (UTC+9) is asked for once, in order.
 py::array_t<float> predict_minutes(const PyStation& s, std::int64_t from, std::int64_t count, std::int64_t step) {
     if (count < 0 || step < 1) raise(PyExc_ValueError, "count must be at least 0 and step at least 1");
+    if (s.station->current) return current_minutes(s, from, count, step);
     py::array_t<float> out(static_cast<py::ssize_t>(count));
     float* heights = out.mutable_data();
     SignalCheck check_signals;
@@ -379,6 +461,7 @@ void by_month(const PyStation& s, std::int64_t from, std::int64_t to, Each each)
 // High and low waters in the UTC minutes [from, to): (minute, kind, height).
 std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStation& s, std::int64_t from,
                                                                    std::int64_t to) {
+    tide_only(s, "it has flood, ebb and slack (use current_events)");
     std::vector<std::tuple<std::int64_t, std::string, float>> out;
     by_month(s, from, to, [&](Forecast& forecast, std::int64_t a, std::int64_t b) {
         for (const TideEvent& e : forecast.extremes(a, b))
@@ -391,6 +474,7 @@ std::vector<std::tuple<std::int64_t, std::string, float>> extremes(const PyStati
 // (second, "rising" or "falling").
 std::vector<std::pair<std::int64_t, std::string>> crossings_of(const PyStation& s, double level, std::int64_t from,
                                                                std::int64_t to) {
+    tide_only(s, "it has flood, ebb and slack (use current_events)");
     std::vector<std::pair<std::int64_t, std::string>> out;
     by_month(s, from, to, [&](Forecast& forecast, std::int64_t a, std::int64_t b) {
         for (const Crossing& c : ebbon_host::mark_crossings(forecast, level, a, b))
@@ -470,6 +554,7 @@ std::vector<std::pair<std::int64_t, std::string>> moon_phase_events(std::int64_t
 // sunset it writes.
 std::tuple<py::array_t<float>, float, float> module_day(const PyStation& s, int year, int month, int day) {
     const CivilDate date = checked_date(year, month, day);
+    tide_only(s, "its speeds come from the harmonics file's method only (use predict)");
     if (s.station->is_offset())
         raise(PyExc_ValueError,
               fmt::format("{} is an offset station: the module has no constants for it; its heights are its "
@@ -774,7 +859,11 @@ OSError
             "zone", [](const PyStation& s) { return text_or_none(s.station->zone); },
             "the station's time zone (IANA name or +HH:MM), or None")
         .def_property_readonly(
-            "units", [](const PyStation& s) { return text(s.station->units); }, "the heights' units")
+            "units",
+            [](const PyStation& s) {
+                return s.station->current ? text(unit_name(station_speed_unit(s))) : text(s.station->units);
+            },
+            "the units of heights (ft, m, ...), or of a current station's speeds (knots, m/s or cm/s)")
         .def_property_readonly(
             "datum", [](const PyStation& s) { return text_or_none(s.station->datum); },
             "what the heights are above, or None")
@@ -788,8 +877,26 @@ OSError
             "commercial_use", [](const PyStation& s) { return !s.station->non_commercial; },
             "False where the licence of the constants forbids commercial use")
         .def_property_readonly(
-            "kind", [](const PyStation& s) { return s.station->is_offset() ? "offset" : "reference"; },
-            "\"reference\" or \"offset\"")
+            "kind",
+            [](const PyStation& s) {
+                return s.station->current ? "current" : s.station->is_offset() ? "offset" : "reference";
+            },
+            "\"reference\", \"offset\", or \"current\" for a current station (its reference, if any, in "
+            "reference)")
+        .def_property_readonly(
+            "flood_direction",
+            [](const PyStation& s) {
+                const CurrentInfo* c = s.station->current.get();
+                return c && c->flood_direction != no_direction ? std::optional<int>(c->flood_direction) : std::nullopt;
+            },
+            "a current station's flood direction, degrees true, or None")
+        .def_property_readonly(
+            "ebb_direction",
+            [](const PyStation& s) {
+                const CurrentInfo* c = s.station->current.get();
+                return c && c->ebb_direction != no_direction ? std::optional<int>(c->ebb_direction) : std::nullopt;
+            },
+            "a current station's ebb direction, degrees true, or None")
         .def_property_readonly(
             "reference",
             [](const PyStation& s) {
@@ -857,6 +964,7 @@ OSError
 
     m.def("predict_minutes", &predict_minutes, py::arg("station"), py::arg("from_minute"), py::arg("count"),
           py::arg("step"));
+    m.def("current_events", &current_events, py::arg("station"), py::arg("from_second"), py::arg("to_second"));
     m.def("extremes", &extremes, py::arg("station"), py::arg("from_minute"), py::arg("to_minute"));
     m.def("mark_crossings", &crossings_of, py::arg("station"), py::arg("level"), py::arg("from_minute"),
           py::arg("to_minute"));

@@ -55,7 +55,8 @@ std::optional<int> module_index_of(std::string_view file_name, Matching matching
 
 // The station in the module's form, heights in `units` (empty: the
 // station's own).  Offset stations carry their converted reference.
-// Throws StationError for a current station.  With HeightsMethod::file the
+// A current station (reference or offset) is in knots whatever `units`
+// says, by the file's method (current_station).  With HeightsMethod::file the
 // reference station (an offset station's reference) also carries its
 // file tides; its amplitudes and phase lags are those of the module's
 // method all the same.

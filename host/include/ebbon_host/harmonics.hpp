@@ -63,6 +63,13 @@ struct HarmonicsStation {
     // as an offset record of the same place ("... (sub)").  In each of the
     // two, the record number of the other; else -1.
     int twin_record = -1;
+    // Current stations: the flood and ebb directions, degrees true
+    // (no_direction when the record gives none); for offset current
+    // stations, the time offsets of slack before flood and before ebb,
+    // minutes (no_slack_offset when none is given: the slack then falls
+    // where the corrected speeds cross zero).
+    int flood_direction = no_direction, ebb_direction = no_direction;
+    int flood_begins = no_slack_offset, ebb_begins = no_slack_offset;
     // An offset record whose id also names a reference record.
     bool is_sub_twin() const { return twin_record >= 0 && reference_record >= 0; }
     friend bool operator==(const HarmonicsStation&, const HarmonicsStation&) = default;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -111,5 +112,20 @@ private:
     bool station_column_;
     JsonWriter json_;
 };
+
+// Pieces of the forms of a day, for the writers of other kinds of day
+// (current_report.hpp): the zone line's text, the position, the source
+// and licence; a CSV comment line of the source; the station's JSON
+// object; the sun's JSON members and text lines; the local clock of a
+// minute in text; the rows "HH:MM,+HH:MM,value" of the day's minute values
+// (Day::heights) every `step` minutes, each after `prefix`.
+std::string day_zone_text(const Day& day);
+std::string position_text(const Station& st);
+std::string station_source_text(const Station& st);
+void write_csv_source(Buffer& out, const Station& st);
+void write_sun_members(JsonWriter& j, const Day& day);
+void write_sun_lines(Buffer& out, const Day& day);
+void write_clock_text(Buffer& out, const Day& day, int minute);
+void write_minute_rows(Buffer& out, const Day& day, int step, std::string_view prefix);
 
 }  // namespace ebbon_host

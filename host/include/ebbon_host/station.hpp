@@ -38,6 +38,29 @@ struct OffsetCorrections {
     friend bool operator==(const OffsetCorrections&, const OffsetCorrections&) = default;
 };
 
+// Markers of a current station's fields that are not given.
+inline constexpr int no_direction = -1;
+inline constexpr int no_slack_offset = -100000;
+
+// What makes a station a tidal current station.  Its "heights" are the
+// current's speed along the flood axis in knots, flood positive and ebb
+// negative; `mean_level` is the mean current.
+struct CurrentInfo {
+    // The harmonic sum is in knots² (a hydraulic current): the speed is
+    // its signed square root plus `mean`, knots (the station's mean_level
+    // and its file tides' datum offset are then 0).
+    bool squared = false;
+    double mean = 0;
+    // Degrees true, or no_direction.
+    int flood_direction = no_direction, ebb_direction = no_direction;
+    // Offset current stations (offsets.high corrects maximum flood,
+    // offsets.low maximum ebb): the time offsets of slack before flood and
+    // before ebb, minutes, or no_slack_offset.
+    int flood_begins = no_slack_offset, ebb_begins = no_slack_offset;
+    bool has_flood_begins() const { return flood_begins != no_slack_offset; }
+    bool has_ebb_begins() const { return ebb_begins != no_slack_offset; }
+};
+
 // A constituent of a station's source that has no place among the module's.
 struct DroppedConstituent {
     std::string name;
@@ -86,6 +109,10 @@ struct Station {
     // for the module's method from `amplitude` and `phase_lag` alone, which
     // also serves the years the file's tables do not cover.
     std::shared_ptr<const FileTides> file_tides;
+
+    // A tidal current station (ebbon_host/currents.hpp); null for a tide
+    // station.
+    std::shared_ptr<const CurrentInfo> current;
 
     bool is_offset() const { return reference != nullptr; }
 

@@ -161,7 +161,53 @@ std::string shading_words(const std::vector<Day>& days) {
 
 }  // namespace
 
+std::string plot_zone_names(const std::vector<Day>& days) { return zone_names(days); }
+
 std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize size) {
+    // High and low waters: a mark each; each day's highest high and lowest
+    // low labelled first (and alone beyond a week, by their time).
+    PlotStyle style;
+    style.name = st.name;
+    const Timeline line(days);
+    for (std::size_t k = 0; k < days.size(); ++k) {
+        const Day& d = days[k];
+        const TideEvent *top_high = nullptr, *low_low = nullptr;
+        for (const TideEvent& e : d.extremes) {
+            if (e.kind == TideKind::high && (!top_high || e.height > top_high->height)) top_high = &e;
+            if (e.kind == TideKind::low && (!low_low || e.height < low_low->height)) low_low = &e;
+        }
+        for (const TideEvent& e : d.extremes) {
+            const bool high = e.kind == TideKind::high;
+            style.marks.push_back({double(line.first[k] + e.minute), e.height,
+                                   fmt::format("{} {}", kind_name(e.kind), day_clock_hm(d, e.minute)), st.units,
+                                   high ? "#c0392b" : "#1e8449", high, &e == top_high || &e == low_low ? 0 : 1, false,
+                                   day_clock_hm(d, e.minute)});
+        }
+    }
+    // The subtitle in its longest form that fits.
+    const std::string interpolated = st.is_offset() && !st.offsets.uniform()
+                                         ? "; heights interpolated between high and low waters"
+                                         : "";
+    const std::string shading = shading_words(days);
+    // Where the sun neither sets nor rises on some day, what the shading
+    // is stays in before the longer words of the zone.
+    const bool polar = shading != "night shaded from sunset to sunrise";
+    style.subtitles = {fmt::format("Predicted tide, local time {}{}; {}", zone_names(days), interpolated, shading)};
+    if (polar)
+        style.subtitles.push_back(fmt::format("Local time {}{}; {}", days.front().zone,
+                                              interpolated.empty() ? "" : "; interpolated", shading));
+    style.subtitles.push_back(fmt::format("Predicted tide, local time {}{}", zone_names(days), interpolated));
+    style.subtitles.push_back(
+        fmt::format("Local time {}{}", days.front().zone, interpolated.empty() ? "" : "; interpolated"));
+    style.axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
+    style.short_axis = fmt::format("height ({})", st.units);
+    if (!st.source.empty())
+        style.description = fmt::format("Tide constants: {}, licence {}{}", st.source, st.license,
+                                        st.non_commercial ? " (not for commercial use)" : "");
+    return plot_svg(days, style, size);
+}
+
+std::string plot_svg(const std::vector<Day>& days, const PlotStyle& style, PlotSize size) {
     const double width = size.width, height = size.height;
     // Beyond a week: a band of each day's sunrise and sunset above the plot.
     const bool sun_band = days.size() > 7;
@@ -172,6 +218,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
     float lo = days.front().heights.front(), hi = lo;
     for (const Day& d : days)
         for (float h : d.heights) lo = std::min(lo, h), hi = std::max(hi, h);
+    if (style.zero_line) lo = std::min(lo, 0.0f), hi = std::max(hi, 0.0f);
     // Room above the highs and below the lows for their labels.
     const double data_span = hi > lo ? double(hi) - lo : 1.0;
     const double step = tick_step(data_span, 6);
@@ -197,7 +244,7 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
         return true;
     };
 
-    std::string title = fmt::format("{} \u2014 {}", st.name, format_date(days.front().date));
+    std::string title = fmt::format("{} \u2014 {}", style.name, format_date(days.front().date));
     if (days.size() > 1) title += fmt::format(" to {}", format_date(days.back().date));
     // A title too long for the picture loses the end of the name.
     const std::size_t title_fit = std::size_t((width - left - right) / (0.6 * 17));
@@ -213,23 +260,6 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
         title = cut + "\u2026";
         title_chars = title_fit;
     }
-    // The subtitle in its longest form that fits.
-    const std::string interpolated = st.is_offset() && !st.offsets.uniform()
-                                         ? "; heights interpolated between high and low waters"
-                                         : "";
-    const std::string shading = shading_words(days);
-    // Where the sun neither sets nor rises on some day, what the shading
-    // is stays in before the longer words of the zone.
-    const bool polar = shading != "night shaded from sunset to sunrise";
-    const std::string subtitles[] = {
-        fmt::format("Predicted tide, local time {}{}; {}", zone_names(days), interpolated, shading),
-        polar ? fmt::format("Local time {}{}; {}", days.front().zone, interpolated.empty() ? "" : "; interpolated",
-                            shading)
-              : std::string(),
-        fmt::format("Predicted tide, local time {}{}", zone_names(days), interpolated),
-        fmt::format("Local time {}{}", days.front().zone, interpolated.empty() ? "" : "; interpolated"),
-    };
-
     std::string s;
     s += fmt::format(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
@@ -237,14 +267,12 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
         width, height);
     s += fmt::format("<title>{}</title>\n", escaped(title));
     // The source and licence of the station's constants.
-    if (!st.source.empty())
-        s += fmt::format("<desc>Tide constants: {}, licence {}{}</desc>\n", escaped(st.source), escaped(st.license),
-                         st.non_commercial ? " (not for commercial use)" : "");
+    if (!style.description.empty()) s += fmt::format("<desc>{}</desc>\n", escaped(style.description));
     s += fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", width, height);
     labels.take(Labels::box(left, 26, title_chars, 17, "start"));
     text += fmt::format("<text x=\"{}\" y=\"26\" font-size=\"17\" font-weight=\"bold\">{}</text>\n", left,
                         escaped(title));
-    for (const std::string& subtitle : subtitles)
+    for (const std::string& subtitle : style.subtitles)
         if (!subtitle.empty() && label(left, 46, subtitle, 12, "start", picture, " fill=\"#555555\"")) break;
 
     s += "<g fill=\"#dfe5f2\">\n";
@@ -304,8 +332,9 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
               "end", picture, " fill=\"#333333\"");
     }
     // Without the datum where the whole does not fit the plot's height.
-    std::string axis = fmt::format("height ({})", st.datum.empty() ? st.units : st.units + " above " + st.datum);
-    if (0.6 * 12 * double(axis.size()) > plot_h) axis = fmt::format("height ({})", st.units);
+    const std::string& axis = 0.6 * 12 * double(style.axis.size()) > plot_h && !style.short_axis.empty()
+                                  ? style.short_axis
+                                  : style.axis;
     // The height axis is written upright along the left edge.
     labels.take({18 - 0.8 * 12, top + plot_h / 2 - 0.3 * 12 * double(axis.size()), 18 + 0.25 * 12,
                  top + plot_h / 2 + 0.3 * 12 * double(axis.size())});
@@ -315,6 +344,10 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
         top + plot_h / 2, escaped(axis));
     s += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"none\" stroke=\"#606060\"/>\n", left,
                      top, plot_w, plot_h);
+    if (style.zero_line)
+        s += fmt::format(
+            "<line x1=\"{}\" y1=\"{:.1f}\" x2=\"{}\" y2=\"{:.1f}\" stroke=\"#404040\" stroke-width=\"1.5\"/>\n", left,
+            y_of(0), left + plot_w, y_of(0));
 
     s += "<path fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"2\" stroke-linejoin=\"round\" d=\"";
     bool first_point = true;
@@ -326,70 +359,59 @@ std::string plot_svg(const Station& st, const std::vector<Day>& days, PlotSize s
         }
     s += "\"/>\n";
 
-    // High and low waters: a mark each; labels by rank (each day's highest
-    // high and lowest low first), wherever they fit, none beyond a week.
-    struct Mark {
-        double x, y;
-        const TideEvent* e;
-        const Day* day;
-        int rank;
-    };
-    std::vector<Mark> marks;
-    for (std::size_t k = 0; k < days.size(); ++k) {
-        const Day& d = days[k];
-        const TideEvent *top_high = nullptr, *low_low = nullptr;
-        for (const TideEvent& e : d.extremes) {
-            if (e.kind == TideKind::high && (!top_high || e.height > top_high->height)) top_high = &e;
-            if (e.kind == TideKind::low && (!low_low || e.height < low_low->height)) low_low = &e;
-        }
-        for (const TideEvent& e : d.extremes)
-            marks.push_back({x_of(double(line.first[k] + e.minute)), y_of(e.height), &e, &d,
-                             &e == top_high || &e == low_low ? 0 : 1});
-    }
+    // The marks; labels by rank, wherever they fit.
     s += "<g>\n";
-    for (const Mark& m : marks)
-        s += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n", m.x, m.y,
-                         m.e->kind == TideKind::high ? "#c0392b" : "#1e8449");
+    for (const PlotMark& m : style.marks)
+        s += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"{}/>\n", x_of(m.minute), y_of(m.value),
+                         m.hollow ? "#ffffff" : m.colour,
+                         m.hollow ? fmt::format(" stroke=\"{}\" stroke-width=\"2\"", m.colour) : "");
     s += "</g>\n";
     {
         // Beyond a week, each day's highest high and lowest low only, in
         // smaller type, the height without its units (they are on the axis).
         const bool long_plot = days.size() > 7;
         const double fs = !long_plot ? 11 : days.size() <= 14 ? 10 : 9;
-        std::vector<const Mark*> order;
-        for (const Mark& m : marks)
+        std::vector<const PlotMark*> order;
+        for (const PlotMark& m : style.marks)
             if (!long_plot || m.rank == 0) order.push_back(&m);
-        std::stable_sort(order.begin(), order.end(), [](const Mark* a, const Mark* b) { return a->rank < b->rank; });
-        for (const Mark* m : order) {
-            const bool high = m->e->kind == TideKind::high;
-            const std::string line1 = fmt::format("{} {}", kind_name(m->e->kind), day_clock_hm(*m->day, m->e->minute));
-            std::string line2 = fmt::format("{:.{}f}", m->e->height, height_decimals);
-            if (line2.find_first_not_of("-0.") == std::string::npos && line2.front() == '-') line2.erase(0, 1);
-            if (!long_plot) line2 += " " + st.units;
-            const std::string line1_shown = long_plot ? day_clock_hm(*m->day, m->e->minute) : line1;
+        std::stable_sort(order.begin(), order.end(),
+                         [](const PlotMark* a, const PlotMark* b) { return a->rank < b->rank; });
+        for (const PlotMark* m : order) {
+            const bool high = m->above;
+            const double mx = x_of(m->minute), my = y_of(m->value);
+            std::string line2;
+            if (!m->unit.empty()) {
+                line2 = fmt::format("{:.{}f}", m->value, height_decimals);
+                if (line2.find_first_not_of("-0.") == std::string::npos && line2.front() == '-') line2.erase(0, 1);
+                if (!long_plot) line2 += " " + m->unit;
+            }
+            const int rows = line2.empty() ? 1 : 2;
+            const std::string& line1_shown = long_plot && !m->short_label.empty() ? m->short_label : m->label;
             const std::size_t chars = std::max(line1_shown.size(), line2.size());
             // Above a high and below a low first, then the other side; over
             // the mark, or moved in from the edge of the plot.
             const double half = 0.3 * fs * double(chars) + 1;
-            const double in_x = std::clamp(m->x, left + half, left + plot_w - half);
+            const double in_x = std::clamp(mx, left + half, left + plot_w - half);
             bool placed = false;
             // Beyond a week only above a high and below a low: the other side
             // lies over the curve of the neighbouring days.
             const int sides = long_plot ? 1 : 2;
             const double side_of[] = {high ? -1.0 : 1.0, high ? 1.0 : -1.0};
             for (const double side : std::span(side_of, std::size_t(sides)))
-                for (const double x : {m->x, in_x}) {
+                for (const double x : {mx, in_x}) {
                     if (placed) break;
-                    const double y1 = side < 0 ? m->y - 2 * fs : m->y + fs + 7, y2 = y1 + fs + 2;
+                    const double y1 = side < 0 ? my - 2 * fs + (fs + 2) * (2 - rows) : my + fs + 7, y2 = y1 + fs + 2;
                     Labels::Box b = Labels::box(x, y1, chars, fs, "middle");
-                    b.y1 = Labels::box(x, y2, chars, fs, "middle").y1;
+                    if (rows == 2) b.y1 = Labels::box(x, y2, chars, fs, "middle").y1;
                     if (!labels.fits(b, inner)) continue;
                     labels.take(b);
                     text += fmt::format(
-                        "<text x=\"{0:.1f}\" y=\"{1:.1f}\" font-size=\"{5}\" text-anchor=\"middle\">"
-                        "{2}</text>\n<text x=\"{0:.1f}\" y=\"{3:.1f}\" font-size=\"{5}\" "
-                        "text-anchor=\"middle\">{4}</text>\n",
-                        x, y1, escaped(line1_shown), y2, escaped(line2), fs);
+                        "<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"{}\" text-anchor=\"middle\">{}</text>\n", x, y1,
+                        fs, escaped(line1_shown));
+                    if (rows == 2)
+                        text += fmt::format(
+                            "<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"{}\" text-anchor=\"middle\">{}</text>\n", x,
+                            y2, fs, escaped(line2));
                     placed = true;
                 }
         }

@@ -42,9 +42,9 @@ char* put_hms(char* p, int clock, int second) {
 }
 
 // The rows of a day's minute heights, every `step` minutes: `prefix` (the
-// date and a comma, or nothing), the local clock, the UTC offset and the
-// height in the shortest form that reads back to the same float, written in
-// place in the buffer.
+// date and a comma, or nothing), the local clock, the UTC offset, the
+// height in the shortest form that reads back to the same float and the
+// units (a column of its own unless empty), written in place in the buffer.
 void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix, std::string_view units) {
     // "HH:MM,+HH:MM," and the room a float needs, and ",units".
     const std::size_t widest_row = 16 + 32 + 1 + units.size();
@@ -71,8 +71,10 @@ void height_rows(Buffer& out, const Day& day, int step, std::string_view prefix,
         p = std::copy_n(offset, offset_size, p);
         *p++ = ',';
         p = csv_float(p, day.heights[std::size_t(m)]);
-        *p++ = ',';
-        p = std::copy(units.begin(), units.end(), p);
+        if (!units.empty()) {
+            *p++ = ',';
+            p = std::copy(units.begin(), units.end(), p);
+        }
         *p++ = '\n';
     }
     out.resize(std::size_t(p - out.data()));
@@ -161,11 +163,9 @@ void moon_json(JsonWriter& j, const Day& day) {
     j.end_object();
 }
 
-// The day's members after its date: the start, the sun, the moon, the high
-// and low waters and the heights.
-void day_members(JsonWriter& j, const Day& day, int step) {
-    j.member("start", iso_local(day.span.start * 60, day.span.spans.front().offset_minutes));
-    j.member("minutes", day.span.minutes);
+// The sun's members of a day: the first sunrise and sunset, whether the
+// sun stays up or down, and every sun event.
+void sun_members(JsonWriter& j, const Day& day) {
     j.key("sunrise");
     first_sun_json(j, day, SunKind::sunrise);
     j.key("sunset");
@@ -179,6 +179,14 @@ void day_members(JsonWriter& j, const Day& day, int step) {
     j.begin_array();
     for (const SunEvent& e : day.sun) instant_json(j, day, "event", kind_name(e.kind), e.at);
     j.end_array();
+}
+
+// The day's members after its date: the start, the sun, the moon, the high
+// and low waters and the heights.
+void day_members(JsonWriter& j, const Day& day, int step) {
+    j.member("start", iso_local(day.span.start * 60, day.span.spans.front().offset_minutes));
+    j.member("minutes", day.span.minutes);
+    sun_members(j, day);
     moon_json(j, day);
     j.key("extremes");
     j.begin_array();
@@ -321,6 +329,21 @@ void moon_text(Buffer& out, const Day& day, Clock clock) {
     fmt::format_to(to(out), "{:<12}{}, {:.1f} % lit at 12:00\n", "moon", phase, day.moon.illuminated * 100);
 }
 
+// The lines of a day's sunrises and sunsets.
+void sun_lines(Buffer& out, const Day& day, Clock clock) {
+    for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
+        std::vector<std::int64_t> ats;
+        for (const SunEvent& e : day.sun)
+            if (e.kind == kind) ats.push_back(e.at);
+        std::string times = times_text(day, ats, clock);
+        if (times.empty())
+            times = day.sun_all_day == SunAllDay::up     ? "none (sun up all day)"
+                    : day.sun_all_day == SunAllDay::down ? "none (sun down all day)"
+                                                         : "none";
+        fmt::format_to(to(out), "{:<12}{}\n", kind_name(kind), times);
+    }
+}
+
 void day_text(Buffer& out, const Station& st, const Day& day, int step, Clock clock) {
     const int decimals = height_decimals(st.units);
     fmt::format_to(to(out), "{}\n", printable(st.name));
@@ -337,17 +360,7 @@ void day_text(Buffer& out, const Station& st, const Day& day, int step, Clock cl
     if (!st.datum.empty()) fmt::format_to(to(out), "datum       {}\n", printable(st.datum));
     if (!st.source.empty()) fmt::format_to(to(out), "source      {}\n", source_text(st));
     if (day.interpolated) put(out, "heights     interpolated between the corrected high and low waters\n");
-    for (const SunKind kind : {SunKind::sunrise, SunKind::sunset}) {
-        std::vector<std::int64_t> ats;
-        for (const SunEvent& e : day.sun)
-            if (e.kind == kind) ats.push_back(e.at);
-        std::string times = times_text(day, ats, clock);
-        if (times.empty())
-            times = day.sun_all_day == SunAllDay::up     ? "none (sun up all day)"
-                    : day.sun_all_day == SunAllDay::down ? "none (sun down all day)"
-                                                         : "none";
-        fmt::format_to(to(out), "{:<12}{}\n", kind_name(kind), times);
-    }
+    sun_lines(out, day, clock);
     moon_text(out, day, clock);
 
     put(out, "\nhigh and low waters\n");
@@ -591,6 +604,20 @@ void RangeWriter::end() {
     json_.end_array();
     json_.end_object();
     out_.push_back('\n');
+}
+
+// Pieces of the forms above, for the writers of other kinds of day.
+std::string day_zone_text(const Day& day) { return zone_text(day); }
+std::string position_text(const Station& st) {
+    return angle_text(st.lat_deg, st.lat_min, 'N', 'S') + "  " + angle_text(st.lon_deg, st.lon_min, 'E', 'W');
+}
+std::string station_source_text(const Station& st) { return source_text(st); }
+void write_csv_source(Buffer& out, const Station& st) { csv_source(out, st); }
+void write_sun_members(JsonWriter& j, const Day& day) { sun_members(j, day); }
+void write_sun_lines(Buffer& out, const Day& day) { sun_lines(out, day, Clock::h24); }
+void write_clock_text(Buffer& out, const Day& day, int minute) { text_hm(out, day, minute, Clock::h24); }
+void write_minute_rows(Buffer& out, const Day& day, int step, std::string_view prefix) {
+    height_rows(out, day, step, prefix, "");
 }
 
 }  // namespace ebbon_host

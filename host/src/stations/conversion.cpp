@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ebbon_host/constituents.hpp"
+#include "ebbon_host/currents.hpp"
 #include "ebbon_host/file_method.hpp"
 #include "ebbon_host/text.hpp"
 
@@ -167,22 +168,26 @@ double greenwich_epoch(double epoch, double speed, int meridian_minutes) {
 
 Station convert_station(const HarmonicsIndex& index, const HarmonicsStation& hs, const std::string& units,
                         Matching matching, HeightsMethod method) {
-    if (hs.kind == StationKind::current)
-        throw StationError(fmt::format("{} ({}) is a current station; currents are not predicted yet", hs.name, hs.id));
-    if (hs.kind == StationKind::reference)
-        return in_units(convert_reference(index.files()[hs.file], hs, matching, method), units);
+    // A current station's speeds come from the file's method alone, in knots.
+    const bool current = hs.kind == StationKind::current;
+    if (current) method = HeightsMethod::file;
+    const auto finished = [&](Station st, const HarmonicsStation& record) {
+        return current ? current_station(std::move(st), record) : in_units(st, units);
+    };
+    if (hs.reference_record < 0) return finished(convert_reference(index.files()[hs.file], hs, matching, method), hs);
 
     const HarmonicsStation* ref = index.reference_of(hs);
-    if (!ref || ref->kind != StationKind::reference)
+    if (!ref || ref->reference_record >= 0 || (ref->kind == StationKind::current) != current)
         throw StationError(fmt::format("{} ({}): its reference station is missing from {}", hs.name, hs.id,
                                        index.files()[hs.file].path));
     Station st = common_fields(index.files()[hs.file], hs);
-    st.reference = std::make_shared<const Station>(convert_reference(index.files()[ref->file], *ref, matching, method));
+    st.reference = std::make_shared<const Station>(
+        finished(convert_reference(index.files()[ref->file], *ref, matching, method), *ref));
     st.reference_key = ref->id;
     st.offsets = hs.offsets;
     if (st.datum.empty()) st.datum = ref->datum;
     st.notes.push_back(fmt::format("Predicted from reference station {} ({}).", ref->id, ref->name));
-    return in_units(st, units);
+    return finished(std::move(st), hs);
 }
 
 }  // namespace ebbon_host

@@ -268,6 +268,10 @@ HarmonicsFilePart HarmonicsIndex::read_part(const std::string& path) {
             if (!st.zone.empty() && st.zone.front() == ':') st.zone.erase(0, 1);
             st.units = text_of(get_level_units(rec->level_units));
             st.datum = datum_name(*rec);
+            // libtcd gives 361 for a direction not given.
+            const auto direction = [](NV_INT32 d) { return d >= 0 && d < 360 ? int(d) : no_direction; };
+            st.flood_direction = direction(rec->max_direction);
+            st.ebb_direction = direction(rec->min_direction);
             if (rec->header.record_type == REFERENCE_STATION) {
                 st.datum_offset = rec->datum_offset;
                 st.meridian_minutes = offset_minutes(rec->zone_offset);
@@ -277,6 +281,11 @@ HarmonicsFilePart HarmonicsIndex::read_part(const std::string& path) {
                 st.reference_record = rec->header.reference_station;
                 st.offsets.high = offset_pair(rec->max_time_add, rec->max_level_add, rec->max_level_multiply);
                 st.offsets.low = offset_pair(rec->min_time_add, rec->min_level_add, rec->min_level_multiply);
+                const auto slack = [](NV_INT32 t) {
+                    return t == NULLSLACKOFFSET ? no_slack_offset : offset_minutes(t);
+                };
+                st.flood_begins = slack(rec->flood_begins);
+                st.ebb_begins = slack(rec->ebb_begins);
             }
             part.stations.push_back(std::move(st));
         }

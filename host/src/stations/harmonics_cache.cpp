@@ -44,7 +44,7 @@ namespace ebbon_host {
 namespace {
 
 constexpr char index_magic[8] = {'E', 'B', 'B', 'O', 'N', 'H', 'I', 'X'};
-constexpr std::uint32_t index_format = 4;
+constexpr std::uint32_t index_format = 5;
 constexpr std::uint32_t byte_order_mark = 0x01020304;
 constexpr std::size_t head_bytes = 65536;
 constexpr std::size_t index_size_limit = std::size_t(1) << 30;
@@ -83,6 +83,10 @@ void fields(A& a, S& s) {
     a(s.offsets.high);
     a(s.offsets.low);
     a(s.twin_record);
+    a(s.flood_direction);
+    a(s.ebb_direction);
+    a(s.flood_begins);
+    a(s.ebb_begins);
 }
 
 template <class A, class F>

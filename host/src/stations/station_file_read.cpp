@@ -44,7 +44,7 @@ public:
         for (auto&& [key, node] : root_) {
             const std::string_view k = key.str();
             const bool common = k == "name" || k == "latitude" || k == "longitude" || k == "units" || k == "datum" ||
-                                k == "zone";
+                                k == "zone" || k == "kind" || k == "flood_direction" || k == "ebb_direction";
             const bool harmonic = k == "mean_level" || k == "phase" || k == "constituents";
             const bool offsets = k == "reference" || k == "offsets";
             if (!common && !harmonic && !offsets)
@@ -69,6 +69,18 @@ public:
         }
         position("latitude", 90.0, st.lat_deg, st.lat_min);
         position("longitude", 180.0, st.lon_deg, st.lon_min);
+        const std::string kind = root_.get("kind") ? text("kind") : "tide";
+        if (kind != "tide" && kind != "current")
+            fail(root_.get("kind")->source(),
+                 fmt::format("kind must be \"tide\" or \"current\", not {}", shown(*root_.get("kind"))));
+        for (const char* key : {"flood_direction", "ebb_direction"})
+            if (kind != "current" && root_.get(key))
+                fail(root_.get(key)->source(), fmt::format("field '{}' belongs to a current station (kind = "
+                                                           "\"current\")",
+                                                           key));
+        if (kind == "current" && offset)
+            fail(root_.get("reference")->source(),
+                 "a current station file gives its own constants: an offset current station cannot be described");
         if (offset) {
             reference_of(st);
             return st;
@@ -81,6 +93,7 @@ public:
             fail(phase_node.source(),
                  fmt::format("phase must be \"greenwich\" or \"local\", not {}", shown(phase_node)));
         constituents_of(required("constituents"), phase == "greenwich", st);
+        current_of(st);
         return st;
     }
 
@@ -161,6 +174,36 @@ private:
         const double combined = double(degrees) + double(minutes) / 60.0;
         if (std::fabs(combined) > limit)
             fail(node.source(), fmt::format("{} {} lies beyond ±{}", key, shown(node), limit));
+    }
+
+    // A current station (kind = "current"): speeds in knots, or a harmonic
+    // sum in knots² whose signed root plus the mean level (the mean
+    // current, knots) is the speed; the flood and ebb directions, whole
+    // degrees true in [0, 360), where given.
+    void current_of(Station& st) const {
+        if (!root_.get("kind") || text("kind") != "current") return;
+        auto info = std::make_shared<CurrentInfo>();
+        if (st.units == "knots^2") {
+            info->squared = true;
+            info->mean = st.mean_level;
+            st.mean_level = 0;
+        } else if (st.units != "knots") {
+            fail(required("units").source(),
+                 fmt::format("a current station's units are \"knots\" or \"knots^2\", not {}",
+                             shown(required("units"))));
+        }
+        st.units = "knots";
+        for (const auto& [key, field] :
+             {std::pair{"flood_direction", &info->flood_direction}, {"ebb_direction", &info->ebb_direction}}) {
+            const toml::node* node = root_.get(key);
+            if (!node) continue;
+            const double d = number(*node, key);
+            if (!(d >= 0 && d < 360) || d != std::floor(d))
+                fail(node->source(),
+                     fmt::format("{} must be whole degrees true in [0, 360), not {}", key, shown(*node)));
+            *field = int(d);
+        }
+        st.current = std::move(info);
     }
 
     // An offset station: the reference it names, and [offsets] with

@@ -65,8 +65,18 @@ std::string station_to_toml(const Station& st) {
                        toml_float(st.lat_min), static_cast<float>(st.latitude()));
     out += fmt::format("longitude = [{}, {}]    # {} degrees, east positive\n", toml_float(st.lon_deg),
                        toml_float(st.lon_min), static_cast<float>(st.longitude()));
-    if (!st.is_offset()) out += fmt::format("mean_level = {}\n", toml_float(st.mean_level));
-    out += fmt::format("units = {}\n", toml_basic_string(st.units));
+    const CurrentInfo* current = st.current.get();
+    const bool squared = current && current->squared;
+    if (!st.is_offset())
+        out += fmt::format("mean_level = {}\n",
+                           toml_float(squared ? static_cast<float>(current->mean) : st.mean_level));
+    out += fmt::format("units = {}\n", toml_basic_string(squared ? "knots^2" : st.units));
+    if (current) {
+        out += "kind = \"current\"          # speeds along the flood axis, flood positive\n";
+        if (current->flood_direction != no_direction)
+            out += fmt::format("flood_direction = {}     # degrees true\n", current->flood_direction);
+        if (current->ebb_direction != no_direction) out += fmt::format("ebb_direction = {}\n", current->ebb_direction);
+    }
     if (!st.datum.empty()) out += fmt::format("datum = {}\n", toml_basic_string(st.datum));
     if (!st.zone.empty()) out += fmt::format("zone = {}\n", toml_basic_string(st.zone));
     if (st.is_offset()) {
