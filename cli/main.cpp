@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     setup_plot(app);
     setup_station(app);
     setup_stations(app);
+    setup_serve(app);
 
     // The command runs from its callback, inside the parse.
     try {
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
                                          ? "'" + escaped_excerpt(rest.front()) +
                                                "' is not an option; a command is required"
                                          : "'" + escaped_excerpt(rest.front()) + "' is not a command";
-            std::fprintf(stderr, "ebbon: %s: day, range, plot, station or stations (see ebbon --help)\n", said.c_str());
+            std::fprintf(stderr, "ebbon: %s: day, range, plot, station, stations or serve (see ebbon --help)\n",
+                         said.c_str());
         } else
             std::fprintf(stderr, "ebbon: %s\n", e.what());
         return 2;
