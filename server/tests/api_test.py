@@ -14,7 +14,6 @@ import csv
 import io
 import json
 import re
-import signal
 import socket
 import subprocess
 import sys
@@ -24,6 +23,8 @@ import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ET
 
+from serve_util import Server
+
 FAILURES = []
 
 
@@ -31,29 +32,6 @@ def check(ok, what):
     if not ok:
         FAILURES.append(what)
         print("FAIL:", what, file=sys.stderr)
-
-
-class Server:
-    """ebbon-serve on a free port of the loopback, its stderr collected."""
-
-    def __init__(self, program, *args):
-        self.proc = subprocess.Popen([program, "--port", "0", *args], stderr=subprocess.PIPE, text=True)
-        self.lines = []
-        first = self.proc.stderr.readline()
-        m = re.search(r"on (http://[^ ]+/)", first)
-        if not m:
-            raise SystemExit(f"the server did not start: {first!r}")
-        self.url = m.group(1).rstrip("/")
-        self.lines.append(first)
-        threading.Thread(target=self._drain, daemon=True).start()
-
-    def _drain(self):
-        for line in self.proc.stderr:
-            self.lines.append(line)
-
-    def stop(self):
-        self.proc.send_signal(signal.SIGTERM)
-        return self.proc.wait(timeout=30)
 
 
 def get(url, method="GET", headers=None, data=None):
