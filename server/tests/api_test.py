@@ -319,7 +319,8 @@ def main():
     if FAILURES:
         print(f"{len(FAILURES)} failures", file=sys.stderr)
         return 1
-    print(f"server API: {total} table requests and the limits, headers, log and exit passed")
+    print(f"server API: {total} table requests, the limits and headers passed"
+          + (", and the access log, 429, CORS and the exit on SIGTERM" if server else ""))
     return 0
 
 

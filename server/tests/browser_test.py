@@ -9,6 +9,7 @@ own files).  Screenshots of each view on a phone-sized and a desktop
 window go to --shots.
 
     browser_test.py --server build/linux/cli/ebbon-serve --ebbon build/linux/cli/ebbon --shots build/shots
+    browser_test.py --url http://127.0.0.1:8080 --ebbon ...   (a server already running)
 """
 import argparse
 import os
@@ -76,17 +77,19 @@ def console_problems(d):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--server", required=True)
+    ap.add_argument("--server", help="ebbon-serve to start")
+    ap.add_argument("--url", help="a server already running")
     ap.add_argument("--ebbon", required=True)
     ap.add_argument("--shots", default="shots")
     a = ap.parse_args()
     os.makedirs(a.shots, exist_ok=True)
-    server = Server(a.server)
+    server = Server(a.server) if a.server else None
+    base = server.url if server else a.url.rstrip("/")
     try:
         for name, (w, h) in {"phone": (390, 844), "desktop": (1280, 900)}.items():
             d = browser(w, h, name == "phone")
             try:
-                d.get(server.url + "/")
+                d.get(base + "/")
                 box = WebDriverWait(d, 20).until(EC.element_to_be_clickable((By.ID, "q")))
                 box.send_keys("Seattle")
                 item = WebDriverWait(d, 20).until(
@@ -135,8 +138,9 @@ def main():
             finally:
                 d.quit()
     finally:
-        status = server.stop()
-        check(status == 0, f"server exit status {status}")
+        if server:
+            status = server.stop()
+            check(status == 0, f"server exit status {status}")
     if FAILURES:
         return 1
     print(f"browser: the page's day, week and month views agree with ebbon day; screenshots in {a.shots}")

@@ -167,7 +167,8 @@ function renderDay(events) {
 
 function renderWeek(events) {
   const [b, e] = span();
-  $("week-title").textContent = `${longDate(b, { month: "long", day: "numeric" })} – ${longDate(e)}`;
+  const short = { weekday: "short", month: "long", day: "numeric" };
+  $("week-title").textContent = `${longDate(b, short)} – ${longDate(e, Object.assign({ year: "numeric" }, short))}`;
   $("week-chart").src = `/api/v1/plot?${query({ begin: b, days: 7 })}`;
   const days = byDate(events);
   const tbody = $("week-table").tBodies[0];
