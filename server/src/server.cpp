@@ -18,7 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -184,6 +187,15 @@ int run_server(const ServerOptions& o) {
     svr.set_keep_alive_timeout(o.keep_alive_timeout);
     svr.set_keep_alive_max_count(1000);
     svr.set_payload_max_length(0);  // no request has a body
+    // The library writes the headers and the body apart: without
+    // TCP_NODELAY the body waits for the client's delayed ACK of the
+    // headers, 40 ms a request.  Accepted sockets inherit it from the
+    // listening one.
+    svr.set_socket_options([](int sock) {
+        const int on = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    });
 
     // Every answer: no sniffing, no framing, no referrer; the page's scripts,
     // styles, pictures and requests from this server alone.
