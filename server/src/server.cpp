@@ -191,10 +191,12 @@ int run_server(const ServerOptions& o) {
     // TCP_NODELAY the body waits for the client's delayed ACK of the
     // headers, 40 ms a request.  Accepted sockets inherit it from the
     // listening one.
-    svr.set_socket_options([](int sock) {
+    int listening = -1;
+    svr.set_socket_options([&listening](int sock) {
         const int on = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        listening = sock;
     });
 
     // Every answer: no sniffing, no framing, no referrer; the page's scripts,
@@ -302,6 +304,10 @@ int run_server(const ServerOptions& o) {
     else if (!svr.bind_to_port(o.bind, port))
         port = -1;
     if (port <= 0) throw std::runtime_error(fmt::format("cannot listen on {} port {}", o.bind, o.port));
+    // The library listens with a backlog of 5: a burst of new connections
+    // beyond it loses its SYNs, and each waits a second or more for the
+    // retry.  Listening again on the socket only sets the backlog.
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
     std::fprintf(stderr, "ebbon: serving %zu stations on http://%s:%d/ (%d threads)\n", service.station_count(),
                  o.bind.find(':') != std::string::npos ? ("[" + o.bind + "]").c_str() : o.bind.c_str(), port, threads);
 
