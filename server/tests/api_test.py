@@ -23,16 +23,7 @@ import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ET
 
-from serve_util import Server
-
-FAILURES = []
-
-
-def check(ok, what):
-    if not ok:
-        FAILURES.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
+from serve_util import FAILURES, Server, check
 
 def get(url, method="GET", headers=None, data=None):
     """(status, headers, body text) of a request; errors are answers too."""

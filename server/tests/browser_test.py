@@ -23,16 +23,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as EC
 from selenium.webdriver.support.ui import WebDriverWait
 
-from serve_util import Server
-
-FAILURES = []
-
-
-def check(ok, what):
-    if not ok:
-        FAILURES.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
+from serve_util import FAILURES, Server, check
 
 def cli_tides(ebbon, *args):
     """(HH:MM, height with 2 decimals, high|low) of `ebbon day`'s table."""

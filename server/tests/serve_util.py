@@ -1,9 +1,20 @@
-"""Starting ebbon-serve for a test: on a free port of the loopback, its
-stderr (the access log) collected, stopped by its process id."""
+"""Starting ebbon-serve for a test (on a free port of the loopback, its
+stderr, the access log, collected; stopped by its process id), and the
+tests' record of failures."""
 import re
 import signal
 import subprocess
+import sys
 import threading
+
+FAILURES = []
+
+
+def check(ok, what):
+    """Notes a failure, says it on stderr, and goes on."""
+    if not ok:
+        FAILURES.append(what)
+        print("FAIL:", what, file=sys.stderr)
 
 
 class Server:
