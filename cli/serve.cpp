@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
                    "harmonics file (TCD); default: $EBBON_HARMONICS, else /usr/share/xtide/harmonics-*.tcd");
     app.add_option("--stations-db", o.database,
                    "the tide database; default: $EBBON_STATIONS_DB, else the installed one");
-    app.add_option("--threads", o.threads, "worker threads, one a connection kept open; default: 64")
+    app.add_option("--threads", o.threads, "worker threads, one a connection kept open; default: 256")
         ->check(CLI::Range(1, 1024));
     app.add_option("--max-connections", o.max_connections,
                    "connections at once, waiting ones included; beyond them requests are answered 429; "

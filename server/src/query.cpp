@@ -1,6 +1,7 @@
 // The server's query parameters, checked (query.hpp).
 #include "ebbon_server/query.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -196,9 +197,9 @@ NoaaFormat noaa_format(const Params& params) {
 NoaaQuery parse_noaa_query(const Params& params) {
     if (params.size() > max_parameters) bad(fmt::format("more than {} parameters", max_parameters));
     NoaaQuery q;
-    const std::string format = one_of("format", single(params, "format"), {"json", "csv", "xml"}, "xml");
+    // Checked here; noaa_format reads it for the error's form too.
+    one_of("format", single(params, "format"), {"json", "csv", "xml"}, "xml");
     q.format = noaa_format(params);
-    (void)format;
     q.product = single(params, "product").value_or("");
     if (q.product.empty()) bad("Wrong Product: Product cannot be null or empty");
     if (q.product != "predictions")

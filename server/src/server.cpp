@@ -179,7 +179,7 @@ int run_server(const ServerOptions& o) {
 
     Service service({o.harmonics, o.database});
     httplib::Server svr;
-    const int threads = o.threads > 0 ? o.threads : 64;
+    const int threads = o.threads > 0 ? o.threads : 256;
     const std::size_t limit = std::size_t(std::max(o.max_connections, threads));
     svr.new_task_queue = [threads, limit] { return new Workers(threads, limit); };
     svr.set_read_timeout(o.read_timeout);

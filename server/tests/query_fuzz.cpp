@@ -3,6 +3,7 @@
 // (name=value&..., %XX decoded as the HTTP library decodes it).  Every
 // input must end in a query or an ApiError with a status of 400 or more,
 // and what is accepted must lie within the documented limits.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@ struct ServerOptions {
     std::string bind = "127.0.0.1";  // loopback unless told otherwise
     int port = 8080;                 // 0: any free port (the one taken is logged)
     std::string harmonics, database;
-    int threads = 0;             // worker threads; 0: 64
+    int threads = 0;             // worker threads; 0: 256
     int max_connections = 1024;  // open connections at once, queued ones included; beyond: 429
     std::string cors;            // an origin allowed to read the API from a page of its own; empty: none
     int read_timeout = 5, write_timeout = 5, keep_alive_timeout = 2;  // seconds
