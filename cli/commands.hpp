@@ -36,6 +36,7 @@ void setup_calendar(CLI::App& app);
 void setup_station(CLI::App& app);
 void setup_stations(CLI::App& app);
 void setup_stats(CLI::App& app);
+void setup_serve(CLI::App& app);  // serve.cpp: runs ebbon-serve
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;

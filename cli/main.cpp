@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     setup_station(app);
     setup_stations(app);
     setup_stats(app);
+    setup_serve(app);
 
     // The command runs from its callback, inside the parse.
     try {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
                                          ? "'" + escaped_excerpt(rest.front()) +
                                                "' is not an option; a command is required"
                                          : "'" + escaped_excerpt(rest.front()) + "' is not a command";
-            std::fprintf(stderr, "ebbon: %s: day, range, plot, station, stations or stats (see ebbon --help)\n",
+            std::fprintf(stderr, "ebbon: %s: day, range, plot, calendar, stats, station, stations or serve (see ebbon --help)\n",
                          said.c_str());
         } else
             std::fprintf(stderr, "ebbon: %s\n", e.what());

@@ -10,10 +10,12 @@ case "$1" in
   *) echo "usage: EBBON_PROGRAM=PATH $0 --help|--version" >&2; exit 2 ;;
 esac
 "$program" --help
-for command in day range plot calendar stats station stations; do
+for command in day range plot calendar stats station stations serve; do
+  # serve is ebbon-serve's help, where the server is built.
+  help=$("$program" "$command" --help 2>/dev/null) || { [ "$command" = serve ] && continue; exit 1; }
   # *Title* starts a section of help2man's; an indented "$ " line is shown
   # as a command.
   printf '\n*Command %s*\n' "$command"
-  "$program" "$command" --help \
+  printf '%s\n' "$help" \
     | sed '/^Options:$/d; /^  -h,--help /d; /^Positionals:$/d; s/^Usage: \(.*\)/\n  $ \1\n/'
 done

@@ -22,6 +22,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/ebbon.h
 # library nor a run path to it.
 if(TARGET ebbon_cli)
   install(TARGETS ebbon_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The server that `ebbon serve` runs, beside it (where it is built).
+  if(TARGET ebbon_serve)
+    install(TARGETS ebbon_serve RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
   # Its manual page, where help2man made one (cli/CMakeLists.txt).
   if(TARGET ebbon_man)
     install(FILES ${PROJECT_BINARY_DIR}/cli/ebbon.1

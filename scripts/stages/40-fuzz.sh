@@ -9,8 +9,9 @@
 # headers); then the open tide database's reading
 # (host/tests/tide_database_fuzz.cpp) and the harmonics index read from the
 # cache directory (host/tests/harmonics_cache_fuzz.cpp), each for half the
-# time, from their fixtures.  The slice is 60 s for the export (so 210 s of
-# fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
+# time, from their fixtures; then the server's query parsing
+# (server/tests/query_fuzz.cpp) for half the time, from its seeds.  The
+# slice is 60 s for the export (so 240 s of fuzzing in all); EBBON_FUZZ_SECONDS=N gives the export N seconds
 # instead, longer for a deeper run (EBBON_FUZZ_SECONDS=3600), shorter for a
 # quick local one; under CI (CI=true) it lengthens the slice but never
 # shortens it.  Any crash, sanitizer report, failed check or hang (an input
@@ -86,6 +87,9 @@ rm -rf "$b/harmonics_index_seeds"
 EBBON_HARMONICS_INDEX_SEEDS=$b/harmonics_index_seeds "$b/host/ebbon_harmonics_index_fuzz"
 fuzz ebbon_harmonics_index_fuzz $(( (seconds + 1) / 2 )) 4096 "$b/harmonics_index_seeds" \
   "$b/host/ebbon_harmonics_index_fuzz" "$top/host/tests/fuzz/harmonics.dict"
+cmake --build "$b" -j "$EBBON_JOBS" --target ebbon_query_fuzz >/dev/null
+fuzz ebbon_query_fuzz $(( (seconds + 1) / 2 )) 2048 "$top/server/tests/fuzz_corpus" \
+  "$b/server/ebbon_query_fuzz" "$top/server/tests/query.dict"
 
 # Coverage of the module by the final corpora: the same harnesses with
 # source coverage instead of the sanitizers, each run once over every input.

@@ -38,6 +38,12 @@ if grep -q '^EBBON_HELP2MAN:FILEPATH=/' "$b/CMakeCache.txt"; then
   targets+=(ebbon_man)
   man_page=share/man/man1/ebbon.1   # GNUInstallDirs' MANDIR, share/man
 fi
+# The server, where the HTTP library let the Linux stage build it.
+server=
+if grep -q '^HTTPLIB_FOUND:INTERNAL=1' "$b/CMakeCache.txt"; then
+  targets+=(ebbon_serve)
+  server=bin/ebbon-serve
+fi
 cmake --build "$b" -j "$EBBON_JOBS" --target "${targets[@]}" >/dev/null
 cmake --install "$b" --prefix "$prefix" >"$work/install.log"
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$b/CMakeCache.txt")
@@ -49,6 +55,7 @@ want_files=$({
   common_files "$libdir"
   printf '%s\n' bin/ebbon "$libdir"/libebbon.so{,".$major",".$version"}
   [ -z "$man_page" ] || echo "$man_page"
+  [ -z "$server" ] || echo "$server"
 } | sort | xargs)
 same "installed files" "$(files_under "$prefix")" "$want_files"
 cmp include/ebbon.h "$prefix/include/ebbon.h" || fail "installed header differs from include/ebbon.h"
@@ -94,6 +101,11 @@ same "run path of bin/ebbon" \
 same "ebbon --version" "$(env -u LD_LIBRARY_PATH "$prefix/bin/ebbon" --version)" "ebbon $version"
 "$prefix/bin/ebbon" --help >"$work/help.txt" || fail "ebbon --help"
 passed "ebbon --help ($(wc -l <"$work/help.txt") lines)"
+if [ -n "$server" ]; then
+  # `ebbon serve` finds the installed server beside it.
+  "$prefix/bin/ebbon" serve --help | grep -q -- '--bind' || fail "ebbon serve --help from the install"
+  passed "ebbon serve runs the installed $server"
+fi
 if [ -n "$man_page" ]; then
   MANWIDTH=80 man -l "$prefix/$man_page" >"$work/man.txt" 2>"$work/man.log" \
     || { cat "$work/man.log" >&2; fail "man -l $man_page"; }
