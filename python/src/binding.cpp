@@ -143,6 +143,13 @@ void check_units_fit(const Station& st, const std::optional<std::string>& units,
 SpeedUnit station_speed_unit(const PyStation& s) { return speed_unit(s.units).value_or(SpeedUnit::knots); }
 
 // Refuses a current station where heights are asked for.
+// A current station's flood or ebb direction, degrees true; None for a
+// tide station or where the file gives none.
+std::optional<int> current_direction(const PyStation& s, int CurrentInfo::*direction) {
+    const CurrentInfo* c = s.station->current.get();
+    return c && c->*direction != no_direction ? std::optional<int>(c->*direction) : std::nullopt;
+}
+
 void tide_only(const PyStation& s, const char* instead) {
     if (s.station->current)
         raise(PyExc_ValueError, fmt::format("{} is a current station: {}", s.station->name, instead));
@@ -884,18 +891,10 @@ OSError
             "\"reference\", \"offset\", or \"current\" for a current station (its reference, if any, in "
             "reference)")
         .def_property_readonly(
-            "flood_direction",
-            [](const PyStation& s) {
-                const CurrentInfo* c = s.station->current.get();
-                return c && c->flood_direction != no_direction ? std::optional<int>(c->flood_direction) : std::nullopt;
-            },
+            "flood_direction", [](const PyStation& s) { return current_direction(s, &CurrentInfo::flood_direction); },
             "a current station's flood direction, degrees true, or None")
         .def_property_readonly(
-            "ebb_direction",
-            [](const PyStation& s) {
-                const CurrentInfo* c = s.station->current.get();
-                return c && c->ebb_direction != no_direction ? std::optional<int>(c->ebb_direction) : std::nullopt;
-            },
+            "ebb_direction", [](const PyStation& s) { return current_direction(s, &CurrentInfo::ebb_direction); },
             "a current station's ebb direction, degrees true, or None")
         .def_property_readonly(
             "reference",
