@@ -344,28 +344,20 @@ def main():
                 ok, b = False, f"{e!r}: {b[:300]}"
             check(ok, f"{path}: body {b[:300]}")
 
-    for query, status, ctype, kind in NOAA_CASES:
-        path = "/api/prod/datagetter?product=predictions&station=9447130&" + query.replace(" ", "%20")
-        s, h, b = get(base + path)
-        check(s == status, f"{path}: status {s}, want {status}: {b[:200]}")
-        check(h.get("Content-Type") == ctype, f"{path}: Content-Type {h.get('Content-Type')}, want {ctype}")
-        if s == status:
-            try:
-                ok = noaa_check(kind, b)
-            except (ValueError, KeyError, IndexError, TypeError, AttributeError, ET.ParseError) as e:
-                ok, b = False, f"{e!r}: {b[:300]}"
-            check(ok, f"{path}: body {b[:300]}")
-    for query, status, ctype, kind in CURRENT_CASES:
-        path = f"/api/prod/datagetter?product=currents_predictions&station={CURRENT}&" + query
-        s, h, b = get(base + path)
-        check(s == status, f"{path}: status {s}, want {status}: {b[:200]}")
-        check(h.get("Content-Type") == ctype, f"{path}: Content-Type {h.get('Content-Type')}, want {ctype}")
-        if s == status:
-            try:
-                ok = current_check(kind, b)
-            except (ValueError, KeyError, IndexError, TypeError, AttributeError, ET.ParseError) as e:
-                ok, b = False, f"{e!r}: {b[:300]}"
-            check(ok, f"{path}: body {b[:300]}")
+    for prefix, table, body_check in (("product=predictions&station=9447130&", NOAA_CASES, noaa_check),
+                                      (f"product=currents_predictions&station={CURRENT}&", CURRENT_CASES,
+                                       current_check)):
+        for query, status, ctype, kind in table:
+            path = "/api/prod/datagetter?" + prefix + query.replace(" ", "%20")
+            s, h, b = get(base + path)
+            check(s == status, f"{path}: status {s}, want {status}: {b[:200]}")
+            check(h.get("Content-Type") == ctype, f"{path}: Content-Type {h.get('Content-Type')}, want {ctype}")
+            if s == status:
+                try:
+                    ok = body_check(kind, b)
+                except (ValueError, KeyError, IndexError, TypeError, AttributeError, ET.ParseError) as e:
+                    ok, b = False, f"{e!r}: {b[:300]}"
+                check(ok, f"{path}: body {b[:300]}")
     # A tide station is not a current station, nor the other way round.
     for q in (f"product=predictions&station={CURRENT}&date=today&format=json",
               "product=currents_predictions&station=9447130&date=today&format=json"):
