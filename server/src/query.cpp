@@ -50,11 +50,30 @@ CivilDate date_parameter(const std::string& name, const std::string& text) {
     return *d;
 }
 
+// A local date or date-time of begin or end, as the command line's
+// --from and --to take it.
+LocalDateTime local_parameter(const std::string& name, const std::string& text) {
+    const std::optional<LocalDateTime> t = parse_local_date_time(text);
+    if (!t)
+        bad(fmt::format("{}: '{}' is not a local date YYYY-MM-DD or date and time YYYY-MM-DDTHH:MM", name,
+                        shown(text)));
+    if (!within_years(t->date))
+        bad(fmt::format("{}: {} lies outside the years {} to {}", name, format_date(t->date), first_year, last_year));
+    return *t;
+}
+
+// A yes or no: true or 1, false or 0.
+bool flag(const Params& params, const std::string& name) {
+    const std::string v = one_of(name, single(params, name), {"true", "false", "1", "0"}, "false");
+    return v == "true" || v == "1";
+}
+
 // zone, units, method, datum: checked in form here, in meaning where used.
 void station_options(const Params& params, std::string& zone, std::string& units, std::string& method,
-                     std::string& datum) {
+                     std::string& datum, bool speeds = false) {
     zone = single(params, "zone").value_or("");
-    units = one_of("units", single(params, "units"), {"ft", "m", "cm"}, "");
+    units = speeds ? one_of("units", single(params, "units"), {"ft", "m", "cm", "knots", "m/s", "cm/s"}, "")
+                   : one_of("units", single(params, "units"), {"ft", "m", "cm"}, "");
     method = one_of("method", single(params, "method"), {"file", "module"}, "file");
     datum = single(params, "datum").value_or("");
     for (const std::string* s : {&zone, &datum})
@@ -112,25 +131,32 @@ StationsQuery parse_stations_query(const Params& params) {
 }
 
 PredictionsQuery parse_predictions_query(const Params& params) {
-    only_known(params, {"station", "begin", "end", "interval", "zone", "units", "method", "datum", "format"});
+    only_known(params, {"station", "begin", "end", "fold", "interval", "zone", "units", "method", "datum", "format",
+                        "clock", "ics_sun", "ics_moon"});
     PredictionsQuery q;
     q.station = required_station(params);
-    // Local dates as the command line takes them.  Date-times (begin and
-    // end within a day) land with the range command's --from/--to.
-    if (const auto b = single(params, "begin")) q.begin = date_parameter("begin", *b);
-    if (const auto e = single(params, "end")) q.end = date_parameter("end", *e);
+    if (const auto b = single(params, "begin")) q.begin = local_parameter("begin", *b);
+    if (const auto e = single(params, "end")) q.end = local_parameter("end", *e);
+    const std::string fold = one_of("fold", single(params, "fold"), {"earlier", "later"}, "");
+    q.fold = fold == "earlier" ? Fold::earlier : fold == "later" ? Fold::later : Fold::none;
     const std::string interval = one_of("interval", single(params, "interval"),
                                         {"1", "5", "6", "10", "15", "30", "60", "hilo"}, "60");
     if (interval == "hilo")
         q.events = true;
     else
         q.step = int(*whole(interval, 1, 60));
-    station_options(params, q.zone, q.units, q.method, q.datum);
+    station_options(params, q.zone, q.units, q.method, q.datum, true);
     const std::string format = one_of("format", single(params, "format"), {"json", "csv", "text", "ics"}, "json");
     q.format = format == "csv"    ? OutputFormat::csv
                : format == "text" ? OutputFormat::text
                : format == "ics"  ? OutputFormat::ics
                                   : OutputFormat::json;
+    q.clock = one_of("clock", single(params, "clock"), {"24", "12"}, "24") == "12" ? Clock::h12 : Clock::h24;
+    if (single(params, "clock") && q.format != OutputFormat::text) bad("clock: only with format=text");
+    q.ics_sun = flag(params, "ics_sun");
+    q.ics_moon = flag(params, "ics_moon");
+    if ((single(params, "ics_sun") || single(params, "ics_moon")) && q.format != OutputFormat::ics)
+        bad(single(params, "ics_sun") ? "ics_sun: only with format=ics" : "ics_moon: only with format=ics");
     return q;
 }
 
@@ -154,7 +180,7 @@ PlotQuery parse_plot_query(const Params& params) {
         if (!n) bad(fmt::format("days: '{}' is not a whole number from 1 to 7", shown(*d)));
         q.days = int(*n);
     }
-    station_options(params, q.zone, q.units, q.method, q.datum);
+    station_options(params, q.zone, q.units, q.method, q.datum, true);
     return q;
 }
 
@@ -202,8 +228,9 @@ NoaaQuery parse_noaa_query(const Params& params) {
     q.format = noaa_format(params);
     q.product = single(params, "product").value_or("");
     if (q.product.empty()) bad("Wrong Product: Product cannot be null or empty");
-    if (q.product != "predictions")
-        bad(fmt::format("The product '{}' is not offered here: only predictions", shown(q.product)));
+    if (q.product != "predictions" && q.product != "currents_predictions")
+        bad(fmt::format("The product '{}' is not offered here: predictions or currents_predictions", shown(q.product)));
+    q.currents = q.product == "currents_predictions";
     q.station = single(params, "station").value_or("");
     if (q.station.empty()) bad("Wrong Station ID: Station ID cannot be null or empty");
     for (char c : q.station)
@@ -230,6 +257,9 @@ NoaaQuery parse_noaa_query(const Params& params) {
     if (q.date.empty() && (given == 0 || (given == 1 && !q.range_hours) || given == 3))
         bad("Wrong date range: give begin_date and end_date, begin_date or end_date with range, range alone, "
             "or date=today|latest|recent");
+    // A current station has one bin, its record's.
+    if (const auto bin = single(params, "bin"); bin && q.currents && *bin != "1")
+        bad(fmt::format("Available bin number of {}: 1", shown(q.station)));
     std::string datum = single(params, "datum").value_or("MLLW");
     for (char& c : datum) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (datum != "MLLW" && datum != "MSL")
@@ -240,9 +270,13 @@ NoaaQuery parse_noaa_query(const Params& params) {
     const std::string z = one_of("time_zone", zone, {"gmt", "lst", "lst_ldt"}, "gmt");
     q.zone = z == "lst" ? NoaaZone::lst : z == "lst_ldt" ? NoaaZone::lst_ldt : NoaaZone::gmt;
     q.metric = one_of("units", single(params, "units"), {"metric", "english"}, "metric") == "metric";
-    const std::string interval = one_of("interval", single(params, "interval"),
-                                        {"1", "5", "6", "10", "15", "30", "60", "h", "hilo"}, "6");
-    q.step = interval == "hilo" ? 0 : interval == "h" ? 60 : int(*whole(interval, 1, 60));
+    std::string interval = single(params, "interval").value_or("6");
+    if (q.currents)
+        for (char& c : interval) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (q.currents && interval == "H") interval = "h";
+    const std::string events = q.currents ? "MAX_SLACK" : "hilo";
+    interval = one_of("interval", interval, {"1", "5", "6", "10", "15", "30", "60", "h", events}, "6");
+    q.step = interval == events ? 0 : interval == "h" ? 60 : int(*whole(interval, 1, 60));
     return q;
 }
 

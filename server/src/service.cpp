@@ -2,12 +2,22 @@
 // plots, written by the host library's writers.
 #include "ebbon_server/service.hpp"
 
+#include <ctime>
+
+#include <functional>
+
 #include <fmt/format.h>
 
+#include "ebbon_host/current_plot.hpp"
+#include "ebbon_host/current_report.hpp"
+#include "ebbon_host/currents.hpp"
 #include "ebbon_host/forecast.hpp"
+#include "ebbon_host/ics.hpp"
 #include "ebbon_host/json_writer.hpp"
+#include "ebbon_host/local_time.hpp"
 #include "ebbon_host/plot.hpp"
 #include "ebbon_host/report.hpp"
+#include "ebbon_host/table.hpp"
 #include "ebbon_host/text.hpp"
 
 namespace ebbon_server {
@@ -129,45 +139,137 @@ Reply Service::station(const std::string& key) {
     return {200, json_type, text.substr(1, text.size() - 3) + "\n"};
 }
 
+namespace {
+
+// The UTC second a begin or end names in the zone, as `ebbon range` takes
+// --from and --to: a date alone is its local midnight, or with `end` the
+// next day's; a time the clock shows twice or skips needs a fold.
+std::int64_t instant(const char* name, const LocalDateTime& t, const Zone& zone, Fold fold, bool end) {
+    if (!t.has_time) return zone.day(end ? add_days(t.date, 1) : t.date).start * 60;
+    try {
+        return utc_of_local(zone, t.date, t.seconds, fold);
+    } catch (const FoldError& e) {
+        // The host's message names the command line's option: here the parameter.
+        std::string message = e.what();
+        for (std::size_t at; (at = message.find("--fold ")) != std::string::npos;) message.replace(at, 7, "fold=");
+        throw ApiError(400, fmt::format("{}: {}", name, message));
+    }
+}
+
+constexpr const char* csv_type = "text/csv; charset=utf-8";
+constexpr const char* text_type = "text/plain; charset=utf-8";
+
+// The days of a current station, whole, as `ebbon range` and `ebbon day`
+// write them.
+Reply current_predictions(const PredictionsQuery& q, const Station& st, const Zone& z, CivilDate first,
+                          CivilDate last) {
+    const std::optional<SpeedUnit> unit = q.units.empty() ? SpeedUnit::knots : speed_unit(q.units);
+    if (!unit)
+        throw ApiError(400, fmt::format("units: {} is a current station, its speeds are in knots, m/s or cm/s",
+                                        printable(st.name)));
+    if (q.format == OutputFormat::ics)
+        throw ApiError(400, fmt::format("format=ics: {} is a current station; its days are json, csv or text",
+                                        printable(st.name)));
+    CurrentForecast forecast(st, z, *unit);
+    Buffer out;
+    if (q.format == OutputFormat::text) {
+        for (long n = days_from_civil(first); n <= days_from_civil(last); ++n) {
+            if (n != days_from_civil(first)) out.push_back('\n');
+            write_current_day(out, Format::text, st, forecast.day(civil_from_days(n)), q.events ? 60 : q.step);
+        }
+        return {200, text_type, fmt::to_string(out)};
+    }
+    const Format f = q.format == OutputFormat::json ? Format::json : Format::csv;
+    CurrentRangeWriter writer(out, st, z.name(), *unit, f, q.events, q.step);
+    writer.begin();
+    for (long n = days_from_civil(first); n <= days_from_civil(last); ++n) writer.day(forecast.day(civil_from_days(n)));
+    writer.end();
+    return {200, f == Format::json ? json_type : csv_type, fmt::to_string(out)};
+}
+
+}  // namespace
+
 Reply Service::predictions(const Params& params) {
     const PredictionsQuery q = parse_predictions_query(params);
-    const std::shared_ptr<const Station> st = find(q.station, q.units, q.method, q.datum);
+    // Speeds are a current forecast's units, not the station's conversion.
+    const bool speed = speed_unit(q.units).has_value();
+    const std::shared_ptr<const Station> st = find(q.station, speed ? "" : q.units, q.method, q.datum);
     const Zone z = display_zone(q.zone, *st);
-    const CivilDate begin = q.begin ? *q.begin : today_in(z);
-    const CivilDate end = q.end.value_or(begin);
-    const long days = checked_days(q, begin, end);
-    Forecast forecast(*st, z);
-    Buffer out;
-    switch (q.format) {
-        case OutputFormat::json:
-        case OutputFormat::csv: {
-            const Format f = q.format == OutputFormat::json ? Format::json : Format::csv;
-            RangeWriter writer(out, *st, z.name(), f, q.events, q.step);
-            writer.begin();
-            for (long n = days_from_civil(begin); n <= days_from_civil(end); ++n)
-                writer.day(forecast.day(civil_from_days(n)));
-            writer.end();
-            return {200, f == Format::json ? json_type : "text/csv; charset=utf-8", fmt::to_string(out)};
+    const LocalDateTime begin = q.begin ? *q.begin : LocalDateTime{today_in(z), 0, false};
+    const LocalDateTime end = q.end.value_or(LocalDateTime{begin.date, 0, false});
+    const std::int64_t from = instant("begin", begin, z, q.fold, false);
+    const std::int64_t to = instant("end", end, z, q.fold, true);
+    if (to <= from) throw ApiError(400, "end does not come after begin");
+    const CivilDate first = z.date_of(from), last = z.date_of(to - 1);
+    if (!within_years(last)) throw ApiError(400, fmt::format("end lies after {}", last_year));
+    checked_days(q, first, last);
+    try {
+        if (st->current) return current_predictions(q, *st, z, first, last);
+        if (speed)
+            throw ApiError(
+                400, fmt::format("units: {} is a tide station, its heights are in ft, m or cm", printable(st->name)));
+        Forecast forecast(*st, z);
+        Buffer out;
+        const auto each_day = [&](const std::function<void(const Day& whole, const Day& part)>& f) {
+            for (long n = days_from_civil(first); n <= days_from_civil(last); ++n) {
+                const Day whole = forecast.day(civil_from_days(n));
+                f(whole, clip_day(whole, from, to));
+            }
+        };
+        switch (q.format) {
+            case OutputFormat::json:
+            case OutputFormat::csv: {
+                const Format f = q.format == OutputFormat::json ? Format::json : Format::csv;
+                // The rows of heights show no moon.
+                if (f == Format::csv && !q.events) forecast.without_moon();
+                RangeWriter writer(out, *st, z.name(), f, q.events, q.step);
+                writer.begin();
+                each_day([&](const Day&, const Day& day) { writer.day(day); });
+                writer.end();
+                return {200, f == Format::json ? json_type : csv_type, fmt::to_string(out)};
+            }
+            case OutputFormat::text: {
+                EventTable table(out, *st, z.name(), q.clock);
+                table.begin();
+                each_day([&](const Day& whole, const Day& day) {
+                    table.day(day, day_events(day), day.span.minutes == whole.span.minutes);
+                });
+                return {200, text_type, fmt::to_string(out)};
+            }
+            case OutputFormat::ics: {
+                std::vector<IcsEvent> events;
+                each_day([&](const Day&, const Day& day) {
+                    for (IcsEvent& e : ics_day_events(*st, day, q.ics_sun, q.ics_moon)) events.push_back(std::move(e));
+                });
+                const IcsCalendar calendar{"Tides: " + st->name, ics_station_key(*st), st->name,
+                                           std::pair{st->latitude(), st->longitude()},
+                                           std::int64_t(std::time(nullptr))};
+                return {200, "text/calendar; charset=utf-8", ics_text(calendar, events)};
+            }
         }
-        case OutputFormat::text:
-            // One day's table; several days in turn land with the range
-            // command's text tables.
-            if (days != 1) throw ApiError(501, "format=text gives one day: give begin alone");
-            write_day(out, Format::text, *st, forecast.day(begin), q.step);
-            return {200, "text/plain; charset=utf-8", fmt::to_string(out)};
-        case OutputFormat::ics:
-            // Lands with the calendar (ICS) writer of the host library.
-            throw ApiError(501, "format=ics is not offered yet");
+    } catch (const StationError& e) {
+        throw ApiError(400, e.what());
     }
     throw ApiError(500, "unknown format");
 }
 
 Reply Service::plot(const Params& params) {
     const PlotQuery q = parse_plot_query(params);
-    const std::shared_ptr<const Station> st = find(q.station, q.units, q.method, q.datum);
+    const std::optional<SpeedUnit> speed = speed_unit(q.units);
+    const std::shared_ptr<const Station> st = find(q.station, speed ? "" : q.units, q.method, q.datum);
     const Zone z = display_zone(q.zone, *st);
     const CivilDate begin = q.begin ? *q.begin : today_in(z);
     if (!within_years(add_days(begin, q.days - 1))) throw ApiError(400, "the days lie outside the years predicted");
+    if (bool(speed) != bool(st->current) && !q.units.empty())
+        throw ApiError(400, fmt::format("units: {} is a {}", printable(st->name),
+                                        st->current ? "current station; its speeds are in knots, m/s or cm/s"
+                                                    : "tide station; its heights are in ft, m or cm"));
+    if (st->current) {
+        CurrentForecast forecast(*st, z, speed.value_or(SpeedUnit::knots));
+        std::vector<CurrentDay> days;
+        for (int i = 0; i < q.days; ++i) days.push_back(forecast.day(add_days(begin, i)));
+        return {200, "image/svg+xml; charset=utf-8", plot_current_svg(*st, days)};
+    }
     Forecast forecast(*st, z);
     std::vector<Day> days;
     for (int i = 0; i < q.days; ++i) days.push_back(forecast.day(add_days(begin, i)));

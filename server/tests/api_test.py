@@ -23,6 +23,8 @@ import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ET
 
+import icalendar
+
 from serve_util import FAILURES, Server, check
 
 def get(url, method="GET", headers=None, data=None):
@@ -73,6 +75,33 @@ def events_of(body):
     return [(e["date"], e["time"][:5], e["event"], e["height"]) for e in json.loads(body)["events"]]
 
 
+def text_days(body):
+    """The days of a text table: {"2025-01-15": ["06:52 high", ...]}."""
+    days, day = {}, None
+    for line in body.splitlines():
+        m = re.match(r"(\d{4}-\d\d-\d\d) \w+day$", line)
+        if m:
+            day = days.setdefault(m.group(1), [])
+        elif day is not None and line.startswith("  "):
+            f = line.split()
+            if re.fullmatch(r"[A-Z]{3,5}|[+-]\d+", f[1]):  # the zone's abbreviation
+                del f[1]
+            if f[1] in ("AM", "PM"):
+                f[0:2] = [f[0] + " " + f[1]]
+            day.append(f"{f[0]} {f[1]}")
+    return days
+
+
+def ics_events(body):
+    """(UTC start, summary, category) of each VEVENT, read back by python3-icalendar."""
+    cal = icalendar.Calendar.from_ical(body)
+    return [(e.decoded("DTSTART").strftime("%Y-%m-%dT%H:%MZ"), str(e["SUMMARY"]), str(e["CATEGORIES"].cats[0]))
+            for e in cal.walk("VEVENT")]
+
+
+CURRENT = "ACT4996_1"  # Baltimore Harbor Approach, a reference current station of Debian's file
+
+
 # (path and query, status, content type, check of the body or None)
 CASES = [
     ("/healthz", 200, JSON, lambda b: json.loads(b)["status"] == "ok" and json.loads(b)["stations"] > 5000),
@@ -102,6 +131,51 @@ CASES = [
      lambda b: json.loads(b)["zone"] == "UTC"),
     ("/api/v1/plot?station=9447130&begin=2025-01-15&days=2", 200, "image/svg+xml; charset=utf-8",
      lambda b: b.lstrip().startswith("<svg") or b.startswith("<?xml")),
+    # Text tables of any span, as `ebbon range --format text`: a part day holds what falls in it.
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15T06:00&end=2025-01-16T12:00&format=text", 200,
+     "text/plain; charset=utf-8", lambda b: text_days(b) == {
+         "2025-01-15": ["06:52 high", "07:52 sunrise", "09:19 moonset", "12:25 low", "16:46 sunset", "16:59 high",
+                        "18:54 moonrise", "23:51 low"],
+         "2025-01-16": ["07:20 high", "07:51 sunrise", "09:38 moonset"]}),
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15&end=2025-01-17&format=text&clock=12", 200,
+     "text/plain; charset=utf-8", lambda b: len(text_days(b)) == 3 and "6:52 AM" in b),
+    # Date-times: the hour the clock goes back needs a fold; the skipped hour too.
+    ("/api/v1/predictions?station=9447130&begin=2024-11-03T01:30&end=2024-11-03T03:00&interval=hilo&fold=earlier",
+     200, JSON, lambda b: json.loads(b)["events"] == []),
+    ("/api/v1/predictions?station=9447130&begin=2024-11-03T01:30&end=2024-11-03T12:00&interval=6&fold=later&format=csv",
+     200, "text/csv; charset=utf-8", lambda b: rows(b)[1].startswith("2024-11-03,01:30,-08:00") and len(rows(b)) == 1 + 105),
+    ("/api/v1/predictions?station=9447130&begin=2024-11-03T01:30&end=2024-11-03T12:00&interval=6&fold=earlier"
+     "&format=csv", 200, "text/csv; charset=utf-8",
+     lambda b: rows(b)[1].startswith("2024-11-03,01:30,-07:00") and len(rows(b)) == 1 + 115),  # 11.5 hours
+    # The moon's events among the day's (as ebbon day lists them).
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15&interval=hilo&format=csv", 200,
+     "text/csv; charset=utf-8", lambda b: sum(",moonrise," in r or ",moonset," in r for r in rows(b)) == 2),
+    ("/api/v1/predictions?station=9447130&begin=2025-01-13&interval=hilo", 200, JSON,
+     lambda b: ("2025-01-13", "14:27", "full", None) in events_of(b)),
+    # iCalendar, read back: the tides always, the sun and the moon when asked.
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15&format=ics", 200, "text/calendar; charset=utf-8",
+     lambda b: ics_events(b) == [("2025-01-15T14:52Z", "High 12.6 ft", "Tide"), ("2025-01-15T20:25Z", "Low 7.0 ft", "Tide"),
+                                 ("2025-01-16T00:59Z", "High 10.3 ft", "Tide"), ("2025-01-16T07:51Z", "Low -1.4 ft", "Tide")]),
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15&end=2025-01-21&format=ics&ics_sun=true&ics_moon=1", 200,
+     "text/calendar; charset=utf-8",
+     lambda b: {c for _, _, c in ics_events(b)} == {"Tide", "Sun", "Moon"} and
+     sum(c == "Sun" for _, _, c in ics_events(b)) == 14),
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15T12:00&end=2025-01-15T18:00&format=ics&units=m", 200,
+     "text/calendar; charset=utf-8", lambda b: [s for _, s, _ in ics_events(b)] == ["Low 2.14 m", "High 3.14 m"]),
+    # A current station: flood, ebb and slack in the current writers' forms.
+    (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&interval=hilo", 200, JSON,
+     lambda b: json.loads(b)["units"] == "knots" and {e["kind"] for e in json.loads(b)["events"]} >=
+     {"flood_begins", "max_flood", "ebb_begins", "max_ebb"}),
+    (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&end=2025-01-16&interval=30&format=csv&units=cm/s", 200,
+     "text/csv; charset=utf-8", lambda b: rows(b)[0] == "date,time,utc_offset,speed_cm_per_s" and len(rows(b)) == 1 + 96),
+    (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&units=m/s", 200, JSON,
+     lambda b: json.loads(b)["units"] == "m/s" and len(json.loads(b)["days"][0]["speeds"]) == 24),
+    (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&format=text", 200, "text/plain; charset=utf-8",
+     lambda b: "flood, ebb and slack" in b),
+    (f"/api/v1/plot?station={CURRENT}&begin=2025-01-15&units=knots", 200, "image/svg+xml; charset=utf-8", None),
+    (f"/api/v1/predictions?station={CURRENT}&units=ft", 400, JSON, is_error(400)),
+    (f"/api/v1/predictions?station={CURRENT}&format=ics", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&units=knots", 400, JSON, is_error(400)),
     # Bad requests: each says what is wrong, in the error shape.
     ("/api/v1/predictions", 400, JSON, is_error(400)),
     ("/api/v1/predictions?station=", 400, JSON, is_error(400)),
@@ -119,7 +193,15 @@ CASES = [
     ("/api/v1/predictions?station=9447130&zone=../../../etc/passwd", 400, JSON, is_error(400)),
     ("/api/v1/predictions?station=9447130&datum=NAVD88%3B", 400, JSON, is_error(400)),
     ("/api/v1/predictions?station=9447130&format=pdf", 400, JSON, is_error(400)),
-    ("/api/v1/predictions?station=9447130&format=ics", 501, JSON, is_error(501)),  # lands with the ICS writer
+    ("/api/v1/predictions?station=9447130&begin=2024-11-03T01:30", 400, JSON,
+     lambda b: is_error(400)(b) and "fold=earlier or fold=later" in json.loads(b)["error"]["message"]),
+    ("/api/v1/predictions?station=9447130&begin=2024-03-10T02:30&end=2024-03-10T04:00", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&begin=2024-03-10T02:30&fold=sideways", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15T12:00&end=2025-01-15T11:00", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&begin=2025-01-15T25:00", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&ics_sun=true", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&format=ics&ics_moon=maybe", 400, JSON, is_error(400)),
+    ("/api/v1/predictions?station=9447130&clock=12", 400, JSON, is_error(400)),
     ("/api/v1/predictions?station=9447130&station=1630000", 400, JSON, is_error(400)),
     ("/api/v1/predictions?station=9447130&colour=red", 400, JSON, is_error(400)),
     ("/api/v1/predictions?station=9447130&begin=" + "9" * 300, 400, JSON, is_error(400)),
@@ -162,6 +244,49 @@ NOAA_CASES = [
     ("begin_date=20250115&end_date=20250115&datum=MLLW&format=xml&time_zone=x", 400,
      "application/xml; charset=utf-8", "error-xml"),
 ]
+
+
+# product=currents_predictions at a current station: (query after
+# product=currents_predictions&station=CURRENT, status, content type, check).
+CP_KEYS = {"Time", "Velocity_Major", "meanFloodDir", "meanEbbDir", "Bin", "Depth"}
+CURRENT_CASES = [
+    ("begin_date=20250115&end_date=20250115&time_zone=lst_ldt&units=english&interval=MAX_SLACK&format=json", 200,
+     JSON, "slack-json"),
+    ("begin_date=20250115&end_date=20250115&units=metric&interval=6&format=json&bin=1", 200, JSON, "six-json"),
+    ("begin_date=20250115&end_date=20250115&time_zone=lst&units=english&interval=h&format=csv", 200,
+     "text/csv; charset=utf-8", "hourly-csv"),
+    ("begin_date=20250115&range=24&units=english&interval=max_slack&format=csv", 200, "text/csv; charset=utf-8",
+     "slack-csv"),
+    ("begin_date=20250115&end_date=20250115&interval=MAX_SLACK&format=xml", 400, "application/xml; charset=utf-8",
+     "error-xml"),
+    ("begin_date=20250115&end_date=20250115&interval=MAX_SLACK&format=json&bin=2", 400, JSON, "error"),
+    ("begin_date=20250115&end_date=20250115&interval=hilo&format=json", 400, JSON, "error"),
+    ("begin_date=20250101&end_date=20250301&interval=6&format=json", 400, JSON, "error"),
+]
+
+
+def current_check(kind, body):
+    if kind == "slack-json" or kind == "six-json":
+        d = json.loads(body)["current_predictions"]
+        cp = d["cp"]
+        ok = d["units"] == ("feet, knots" if kind == "slack-json" else "meters, cm/s") and len(cp) > 0
+        for x in cp:
+            keys = CP_KEYS | ({"Type"} if kind == "slack-json" else set())
+            ok = ok and set(x) == keys and re.fullmatch(T, x["Time"]) and isinstance(x["Velocity_Major"], float)
+            ok = ok and x["Bin"] == "1" and x["Depth"] is None and x["meanFloodDir"] == 25 and x["meanEbbDir"] == 190
+            if kind == "slack-json":
+                v, t = x["Velocity_Major"], x["Type"]
+                ok = ok and (t == "slack" and v == 0 or t == "flood" and v > 0 or t == "ebb" and v < 0)
+        if kind == "six-json":
+            ok = ok and len(cp) == 240 and cp[0]["Time"] == "2025-01-15 00:00" and cp[1]["Time"] == "2025-01-15 00:06"
+        return ok
+    if kind in ("hourly-csv", "slack-csv"):
+        r = list(csv.reader(io.StringIO(body)))
+        head = ["Time", " Depth", " Velocity_Major", " meanFloodDir", " meanEbbDir", " Bin"]
+        ok = r[0] == head + ([" Type"] if kind == "slack-csv" else []) and all(re.fullmatch(T, x[0]) for x in r[1:])
+        return ok and (len(r) == 1 + 24 if kind == "hourly-csv" else all(x[6] in ("flood", "ebb", "slack")
+                                                                          for x in r[1:]))
+    return noaa_check(kind, body)
 
 
 def noaa_check(kind, body):
@@ -219,17 +344,25 @@ def main():
                 ok, b = False, f"{e!r}: {b[:300]}"
             check(ok, f"{path}: body {b[:300]}")
 
-    for query, status, ctype, kind in NOAA_CASES:
-        path = "/api/prod/datagetter?product=predictions&station=9447130&" + query.replace(" ", "%20")
-        s, h, b = get(base + path)
-        check(s == status, f"{path}: status {s}, want {status}: {b[:200]}")
-        check(h.get("Content-Type") == ctype, f"{path}: Content-Type {h.get('Content-Type')}, want {ctype}")
-        if s == status:
-            try:
-                ok = noaa_check(kind, b)
-            except (ValueError, KeyError, IndexError, TypeError, AttributeError, ET.ParseError) as e:
-                ok, b = False, f"{e!r}: {b[:300]}"
-            check(ok, f"{path}: body {b[:300]}")
+    for prefix, table, body_check in (("product=predictions&station=9447130&", NOAA_CASES, noaa_check),
+                                      (f"product=currents_predictions&station={CURRENT}&", CURRENT_CASES,
+                                       current_check)):
+        for query, status, ctype, kind in table:
+            path = "/api/prod/datagetter?" + prefix + query.replace(" ", "%20")
+            s, h, b = get(base + path)
+            check(s == status, f"{path}: status {s}, want {status}: {b[:200]}")
+            check(h.get("Content-Type") == ctype, f"{path}: Content-Type {h.get('Content-Type')}, want {ctype}")
+            if s == status:
+                try:
+                    ok = body_check(kind, b)
+                except (ValueError, KeyError, IndexError, TypeError, AttributeError, ET.ParseError) as e:
+                    ok, b = False, f"{e!r}: {b[:300]}"
+                check(ok, f"{path}: body {b[:300]}")
+    # A tide station is not a current station, nor the other way round.
+    for q in (f"product=predictions&station={CURRENT}&date=today&format=json",
+              "product=currents_predictions&station=9447130&date=today&format=json"):
+        s, h, b = get(base + "/api/prod/datagetter?" + q)
+        check(s == 400 and "product=" in json.loads(b)["error"]["message"], f"datagetter {q}: {s} {b}")
     # Other products and a missing station: the error shape.
     for q in ("product=water_level&station=9447130&date=today&format=json",
               "product=predictions&date=today&format=json",
@@ -249,6 +382,26 @@ def main():
                   "&end_date=20250115&datum=MLLW&time_zone=lst_ldt&units=english&interval=hilo&format=json")
     noaa = [(p["t"][11:], p["v"]) for p in json.loads(b)["predictions"]]
     check(noaa == [(t, f"{v:.3f}") for t, v in api_tides], f"datagetter {noaa} != API {api_tides}")
+
+    # A current station's day three ways too: the events of `ebbon range`,
+    # of the API, and the NOAA endpoint's slacks and maxima (to the minute).
+    cli = json.loads(subprocess.run([a.ebbon, "range", "--station", CURRENT, "--from", "2025-01-15", "--to",
+                                     "2025-01-15", "--events", "--format", "json"], check=True, capture_output=True,
+                                    text=True).stdout)["events"]
+    s, h, b = get(base + f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&interval=hilo")
+    api = json.loads(b)["events"]
+    check(cli == api, f"ebbon range --events {cli} != API {api}")
+    s, h, b = get(base + f"/api/prod/datagetter?product=currents_predictions&station={CURRENT}&begin_date=20250115"
+                  "&end_date=20250115&time_zone=lst_ldt&units=english&interval=MAX_SLACK&format=json")
+    noaa = [(p["Time"][11:], p["Type"], p["Velocity_Major"]) for p in json.loads(b)["current_predictions"]["cp"]]
+    names = {"max_flood": "flood", "max_ebb": "ebb", "flood_begins": "slack", "ebb_begins": "slack"}
+
+    def minute(hms):
+        h_, m_, s_ = map(int, hms.split(":"))
+        t = h_ * 60 + m_ + (s_ >= 30)
+        return f"{t // 60:02}:{t % 60:02}"
+    want = [(minute(e["time"]), names[e["kind"]], round(e["speed"], 2)) for e in api if e["kind"] in names]
+    check(noaa == want, f"datagetter MAX_SLACK {noaa} != API {want}")
 
     # Limits the library and the server keep.
     s, h, b = get(base + "/api/v1/stations?q=" + "a" * 3000)
@@ -319,7 +472,7 @@ def main():
         check(s == 204 and "GET" in h.get("Access-Control-Allow-Methods", ""), f"preflight: {s}")
         check(small.stop() == 0, "exit status of the second server")
 
-    total = len(CASES) + len(NOAA_CASES)
+    total = len(CASES) + len(NOAA_CASES) + len(CURRENT_CASES)
     if FAILURES:
         print(f"{len(FAILURES)} failures", file=sys.stderr)
         return 1

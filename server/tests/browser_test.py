@@ -2,8 +2,10 @@
 """The page in a real browser: Debian's Chromium, headless, driven by
 chromium-driver through python3-selenium.  It loads the page, types
 "Seattle", picks 9447130 from the list, and finds today's high and low
-waters equal to those `ebbon day --station 9447130` prints; then the week
-and month views, the units switch, and no message on the browser's console
+waters (and the moon's rises and sets) equal to those `ebbon day --station
+9447130` prints; then the week and month views, the units switch, the ICS
+link's calendar file, a current station's flood, ebb and slack against
+`ebbon day`, and no message on the browser's console
 (a blocked script or style would be one: the page's policy allows only its
 own files).  Screenshots of each view on a phone-sized and a desktop
 window go to --shots.
@@ -32,6 +34,26 @@ def cli_tides(ebbon, *args):
     section = out.split("high and low waters", 1)[1].split("\n\n", 1)[0]
     return [(m.group(1), m.group(2), m.group(3))
             for m in re.finditer(r"^\s+(\d\d:\d\d)(?: [A-Z+\-0-9]+)?\s+(-?\d+\.\d\d) ft\s+(high|low)", section, re.M)]
+
+
+def cli_moon(ebbon, *args):
+    """The moonrise and moonset clocks (HH:MM) of `ebbon day`."""
+    out = subprocess.run([ebbon, "day", "--station", "9447130", *args], check=True, capture_output=True,
+                         text=True).stdout
+    return {k: re.findall(r"(\d\d:\d\d):\d\d", m.group(1)) if m else []
+            for k in ("moonrise", "moonset") for m in [re.search(rf"^{k}\s+(.*)$", out, re.M)]}
+
+
+def cli_currents(ebbon, station):
+    """(HH:MM, speed, label) of `ebbon day`'s flood, ebb and slack at a current station."""
+    out = subprocess.run([ebbon, "day", "--station", station], check=True, capture_output=True, text=True).stdout
+    section = out.split("flood, ebb and slack", 1)[1].split("\n\n", 1)[0]
+    return [(m.group(1), m.group(2), m.group(3))
+            for m in re.finditer(r"^\s+(\d\d:\d\d):\d\d(?: [A-Z]+)?\s+(-?\d+\.\d\d) knots\s+([a-z ,]+?)(?:, \d+° true)?$",
+                                 section, re.M)]
+
+
+CURRENT = "ACT4996_1"  # Baltimore Harbor Approach (off Sandy Point), a current station
 
 
 def browser(width, height, phone):
@@ -94,6 +116,12 @@ def main():
                 got = page_tides(d)
                 want = cli_tides(a.ebbon)
                 check(got == want and len(want) >= 2, f"{name}: today's tides on the page {got}, ebbon day {want}")
+                # The moon's line: its rises and sets as ebbon day gives them, and its phase.
+                line = d.find_element(By.ID, "moon-line").text
+                moon = cli_moon(a.ebbon)
+                for t in moon["moonrise"] + moon["moonset"]:
+                    check(t in line, f"{name}: moon line {line!r} lacks {t} of ebbon day {moon}")
+                check(line.startswith("Moon: ") and "% lit" in line, f"{name}: moon line {line!r}")
                 d.save_screenshot(os.path.join(a.shots, f"{name}-day.png"))
 
                 # A date from the picker's value, in metres, against ebbon day.
@@ -124,6 +152,37 @@ def main():
                 WebDriverWait(d, 20).until(lambda d: "units=m" in d.current_url)
                 csv = d.find_element(By.ID, "csv").get_attribute("href")
                 check("units=m" in csv and "format=csv" in csv, f"{name}: CSV link {csv}")
+                # The calendar link answers a calendar file.
+                ics = d.find_element(By.ID, "ics").get_attribute("href")
+                answer = d.execute_async_script(
+                    "const done = arguments[1]; fetch(arguments[0]).then(async r => done([r.status, "
+                    "r.headers.get('Content-Type'), await r.text()])).catch(e => done([0, '', String(e)]))", ics)
+                check(answer[0] == 200 and answer[1].startswith("text/calendar") and
+                      answer[2].startswith("BEGIN:VCALENDAR") and answer[2].count("BEGIN:VEVENT") > 100,
+                      f"{name}: ICS link {ics}: {answer[0]} {answer[1]} {answer[2][:100]!r}")
+
+                # A current station: flood, ebb and slack instead of high and low waters.
+                box = d.find_element(By.ID, "q")
+                box.clear()
+                box.send_keys("Baltimore Harbor Approach")
+                WebDriverWait(d, 20).until(EC.element_to_be_clickable(
+                    (By.CSS_SELECTOR, f'#results li[data-key="{CURRENT}"]'))).click()
+                wait_ready(d, f"{CURRENT} ")
+                d.find_element(By.CSS_SELECTOR, '.tabs button[data-view="day"]').click()
+                wait_ready(d, f"{CURRENT} day")
+                WebDriverWait(d, 20).until(
+                    lambda d: d.execute_script("const i = document.getElementById('day-chart');"
+                                               "return i.complete && i.naturalWidth > 0"))
+                got = [tuple(c.text for c in r.find_elements(By.TAG_NAME, "td"))
+                       for r in d.find_elements(By.CSS_SELECTOR, "#day-table tbody tr")]
+                got = [(t, v.split()[0], label) for t, label, v in got]
+                want = cli_currents(a.ebbon, CURRENT)
+                check(got == want and len(want) >= 4, f"{name}: the current's day on the page {got}, ebbon day {want}")
+                check(not d.find_element(By.ID, "ics").is_displayed(), f"{name}: an ICS link at a current station")
+                d.save_screenshot(os.path.join(a.shots, f"{name}-current-day.png"))
+                d.find_element(By.CSS_SELECTOR, '.tabs button[data-view="week"]').click()
+                wait_ready(d, f"{CURRENT} week")
+                d.save_screenshot(os.path.join(a.shots, f"{name}-current-week.png"))
                 problems = console_problems(d)
                 check(not problems, f"{name}: console {problems}")
             finally:

@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(!q.station.empty(), "predictions: no station");
                 require(q.events || (q.step >= 1 && q.step <= 60 && 60 % q.step == 0), "predictions: step");
                 if (q.begin && q.end) {
-                    const long days = checked_days(q, *q.begin, *q.end);
+                    const long days = checked_days(q, q.begin->date, q.end->date);
                     require(days >= 1 && days <= max_days, "predictions: days");
                     require(q.events || q.step >= 5 || days <= max_days_minutes, "predictions: minute days");
                 }
-                if (q.begin) require(ebbon_host::within_years(*q.begin), "predictions: begin");
+                if (q.begin) require(ebbon_host::within_years(q.begin->date), "predictions: begin");
                 break;
             }
             case 2: {

@@ -1,6 +1,8 @@
 // The tide page: finds a station as you type (or near you), then shows its
 // day, week or month from /api/v1/predictions, in the station's own local
-// time, with the curve drawn by the server (/api/v1/plot).  The state lives
+// time, with the curve drawn by the server (/api/v1/plot): high and low
+// waters, the sun and the moon at a tide station; flood, ebb and slack at
+// a current station.  The state lives
 // in the address's fragment (#station=9447130&date=2025-01-15&view=day&units=ft)
 // so that a view can be bookmarked and shared.
 "use strict";
@@ -80,7 +82,7 @@ function onType() {
   clearTimeout(searchTimer);
   const q = $("q").value.trim();
   if (q.length < 2) { showResults([]); return; }
-  searchTimer = setTimeout(() => search(`/api/v1/stations?kind=tide&limit=12&q=${encodeURIComponent(q)}`), 120);
+  searchTimer = setTimeout(() => search(`/api/v1/stations?kind=all&limit=12&q=${encodeURIComponent(q)}`), 120);
 }
 
 function nearMe() {
@@ -90,7 +92,7 @@ function nearMe() {
     (p) => {
       say("");
       const { latitude, longitude } = p.coords;
-      search(`/api/v1/stations?kind=tide&limit=12&near=${latitude.toFixed(4)},${longitude.toFixed(4)}`);
+      search(`/api/v1/stations?kind=all&limit=12&near=${latitude.toFixed(4)},${longitude.toFixed(4)}`);
     },
     (e) => say(`No position: ${e.message}`),
     { timeout: 15000, maximumAge: 600000 });
@@ -119,7 +121,7 @@ function pick(listing) {
   state.listing = listing;
   state.station = listing.key;
   state.date = todayIn(listing.zone);
-  state.units = listing.units === "m" ? "m" : "ft";
+  state.units = defaultUnits(listing);
   go();
 }
 
@@ -143,26 +145,95 @@ function query(extra) {
   return p.toString();
 }
 
+// A current station's speeds are in knots or m/s, a tide station's heights
+// in feet or metres.
+function isCurrent() { return !!state.listing && state.listing.kind === "current"; }
+function defaultUnits(listing) {
+  if (listing.kind === "current") return "knots";
+  return listing.units === "m" ? "m" : "ft";
+}
+function unitChoices() {
+  return isCurrent() ? [["knots", "knots"], ["m/s", "m/s"]] : [["ft", "feet"], ["m", "metres"]];
+}
+function fixUnits() {
+  const choices = unitChoices();
+  if (!choices.some(([v]) => v === state.units)) state.units = choices[0][0];
+  const sel = $("units");
+  if ([...sel.options].map((o) => o.value).join() !== choices.map(([v]) => v).join())
+    sel.replaceChildren(...choices.map(([v, t]) => el("option", { value: v }, t)));
+  sel.value = state.units;
+}
+
 function hm(e) { return e.time.slice(0, 5); }
 function height(e) { return `${e.height.toFixed(2)} ${state.units}`; }
 function tideEvents(list) { return list.filter((e) => e.event === "high" || e.event === "low"); }
+// A current station's events: {kind, time, speed, direction}.
+const currentLabels = {
+  flood_begins: "slack, flood begins", ebb_begins: "slack, ebb begins", max_flood: "max flood",
+  max_ebb: "max ebb", min_flood: "min flood", min_ebb: "min ebb",
+};
+const currentShort = { flood_begins: "S", ebb_begins: "S", max_flood: "F", max_ebb: "E", min_flood: "f", min_ebb: "e" };
+function currentClass(e) {
+  return e.kind.endsWith("_begins") ? "slack" : e.kind.endsWith("flood") ? "flood" : "ebb";
+}
+function speed(e, digits) { return `${(e.speed === 0 ? 0 : e.speed).toFixed(digits)} ${state.units}`; }
+const moonNames = { new: "new moon", first_quarter: "first quarter", full: "full moon", last_quarter: "last quarter" };
+function moonEvents(list) { return list.filter((e) => e.event in moonNames || e.event === "moonrise" || e.event === "moonset"); }
 function byDate(events) {
   const m = new Map();
   for (const e of events) { if (!m.has(e.date)) m.set(e.date, []); m.get(e.date).push(e); }
   return m;
 }
 
-function renderDay(events) {
+// The moon's line of a day: its phase and lit fraction (the day's JSON
+// `moon`), its rises and sets, and a principal phase at its time.
+function moonLine(events, moon) {
+  const parts = [];
+  const named = events.find((e) => e.event in moonNames);
+  if (named) parts.push(`${moonNames[named.event]} at ${hm(named)}`);
+  else if (moon) parts.push(moon.phase.replace(/_/g, " "));
+  if (moon) parts.push(`${Math.round(moon.illuminated * 100)} % lit at noon`);
+  const times = (kind) => events.filter((e) => e.event === kind).map(hm);
+  const rises = times("moonrise"), sets = times("moonset");
+  const allDay = moon && moon.all_day ? `moon ${moon.all_day} all day` : "";
+  parts.push(rises.length ? `rises ${rises.join(", ")}` : allDay || "no moonrise");
+  parts.push(sets.length ? `sets ${sets.join(", ")}` : allDay || "no moonset");
+  return `Moon: ${[...new Set(parts)].join(" · ")}`;
+}
+
+function renderDay(events, moon) {
   $("day-title").textContent = longDate(state.date);
   const tbody = $("day-table").tBodies[0];
   tbody.replaceChildren();
-  for (const e of events) {
-    const tide = e.event === "high" || e.event === "low";
-    tbody.append(el("tr", { class: tide ? e.event : "sun", "data-event": e.event },
-      el("td", {}, hm(e)), el("td", {}, e.event), el("td", { class: "num" }, tide ? height(e) : "")));
+  $("day-table").tHead.rows[0].cells[2].textContent = isCurrent() ? "Speed" : "Height";
+  if (isCurrent()) {
+    for (const e of events)
+      tbody.append(el("tr", { class: currentClass(e), "data-event": e.kind },
+        el("td", {}, hm(e)), el("td", {}, currentLabels[e.kind] || e.kind), el("td", { class: "num" }, speed(e, 2))));
+    $("moon-line").textContent = "";
+  } else {
+    for (const e of events.filter((x) => !moonEvents([x]).length)) {
+      const tide = e.event === "high" || e.event === "low";
+      tbody.append(el("tr", { class: tide ? e.event : "sun", "data-event": e.event },
+        el("td", {}, hm(e)), el("td", {}, e.event), el("td", { class: "num" }, tide ? height(e) : "")));
+    }
+    $("moon-line").textContent = moonLine(moonEvents(events), moon);
   }
   if (!events.length) tbody.append(el("tr", {}, el("td", { colSpan: 3 }, "No events this day.")));
   $("day-chart").src = `/api/v1/plot?${query({ begin: state.date, days: 1 })}`;
+}
+
+// A day's events in a week row or a month cell.
+function compact(list, cell) {
+  if (isCurrent())
+    return list.filter((x) => x.kind.startsWith("max") || x.kind.endsWith("begins")).map((x) =>
+      el("span", { class: `ev ${currentClass(x)}` },
+        `${currentShort[x.kind]} ${hm(x)}${x.speed ? " " + x.speed.toFixed(1) : ""}`));
+  const out = tideEvents(list).map((x) => el("span", { class: `ev ${x.event}` },
+    `${x.event === "high" ? "H" : "L"} ${hm(x)} ${cell ? x.height.toFixed(1) : height(x)}`));
+  for (const x of list.filter((x) => x.event in moonNames))
+    out.push(el("span", { class: "ev moon" }, `${moonNames[x.event]} ${hm(x)}`));
+  return out;
 }
 
 function renderWeek(events) {
@@ -175,9 +246,7 @@ function renderWeek(events) {
   tbody.replaceChildren();
   for (let d = b; d <= e; d = addDays(d, 1)) {
     const list = days.get(d) || [];
-    const tides = el("td", {}), sun = el("td", {});
-    for (const x of tideEvents(list))
-      tides.append(el("span", { class: `ev ${x.event}` }, `${x.event === "high" ? "H" : "L"} ${hm(x)} ${height(x)}`));
+    const tides = el("td", {}, ...compact(list, false)), sun = el("td", {});
     for (const x of list.filter((x) => x.event === "sunrise" || x.event === "sunset"))
       sun.append(el("span", { class: "ev" }, `${x.event === "sunrise" ? "↑" : "↓"} ${hm(x)}`));
     const open = el("button", { class: "dnum", type: "button" }, longDate(d, { weekday: "short", month: "short", day: "numeric" }));
@@ -201,9 +270,7 @@ function renderMonth(events) {
     const cell = el("td", { class: d === today ? "today" : "", "data-date": d });
     const open = el("button", { class: "dnum", type: "button" }, String(Number(d.slice(8))));
     open.addEventListener("click", () => { state.date = d; state.view = "day"; go(); });
-    cell.append(open);
-    for (const x of tideEvents(days.get(d) || []))
-      cell.append(el("span", { class: `ev ${x.event}` }, `${x.event === "high" ? "H" : "L"} ${hm(x)} ${x.height.toFixed(1)}`));
+    cell.append(open, ...compact(days.get(d) || [], true));
     row.append(cell);
     if (row.children.length === 7) { tbody.append(row); row = el("tr", {}); }
   }
@@ -220,26 +287,32 @@ async function render() {
   for (const t of document.querySelectorAll(".tabs button"))
     t.setAttribute("aria-selected", String(t.dataset.view === state.view));
   $("date").value = state.date;
-  $("units").value = state.units;
   const [b, e] = span();
-  $("csv").href = `/api/v1/predictions?${query({ begin: b, end: e, interval: 6, format: "csv" })}`;
-  $("csv").download = `${state.station}-${b}.csv`.replace(/[^A-Za-z0-9._-]/g, "_");
-  $("ics").href = `/api/v1/predictions?${query({ begin: b, end: e, interval: "hilo", format: "ics" })}`;
-  $("ics").download = `${state.station}-${b}.ics`.replace(/[^A-Za-z0-9._-]/g, "_");
   try {
     if (!state.listing || state.listing.key !== state.station)
       state.listing = await getJSON(`/api/v1/stations/${encodeURIComponent(state.station)}`);
     const l = state.listing;
+    fixUnits();
+    $("csv").href = `/api/v1/predictions?${query({ begin: b, end: e, interval: 6, format: "csv" })}`;
+    $("csv").download = `${state.station}-${b}.csv`.replace(/[^A-Za-z0-9._-]/g, "_");
+    // A calendar file of the tides (and the sun and the moon); none for a current station.
+    $("ics").hidden = isCurrent();
+    $("ics").href = `/api/v1/predictions?${query({ begin: b, end: e, format: "ics", ics_sun: "true", ics_moon: "true" })}`;
+    $("ics").download = `${state.station}-${b}.ics`.replace(/[^A-Za-z0-9._-]/g, "_");
+    $("week-table").tHead.rows[0].cells[1].textContent = isCurrent() ? "Flood, ebb and slack" : "High and low waters";
     $("station-name").textContent = l.name;
     $("station-meta").textContent =
       `${l.key} · ${Math.abs(l.latitude).toFixed(4)}°${l.latitude >= 0 ? "N" : "S"} ` +
       `${Math.abs(l.longitude).toFixed(4)}°${l.longitude >= 0 ? "E" : "W"} · ${l.zone} · ${l.kind}`;
     $("source").textContent = `Constants: ${l.source}, licence ${l.license}.`;
     document.title = `${l.name} — EBBON tides`;
-    const data = await getJSON(`/api/v1/predictions?${query({ begin: b, end: e, interval: "hilo" })}`);
+    // The day view also asks for the day itself, for the moon's phase.
+    const [data, whole] = await Promise.all([
+      getJSON(`/api/v1/predictions?${query({ begin: b, end: e, interval: "hilo" })}`),
+      state.view === "day" && !isCurrent() ? getJSON(`/api/v1/predictions?${query({ begin: b, interval: 60 })}`) : null]);
     if (serial !== renderSerial) return;
     say("");
-    if (state.view === "day") renderDay(data.events);
+    if (state.view === "day") renderDay(data.events, whole && whole.days[0] ? whole.days[0].moon : null);
     else if (state.view === "week") renderWeek(data.events);
     else renderMonth(data.events);
     document.body.dataset.ready = `${state.station} ${state.view} ${state.date}`;
@@ -263,7 +336,7 @@ function fromHash() {
   state.station = p.get("station");
   state.date = /^\d{4}-\d\d-\d\d$/.test(p.get("date") || "") ? p.get("date") : todayIn("UTC");
   state.view = ["day", "week", "month"].includes(p.get("view")) ? p.get("view") : "day";
-  state.units = p.get("units") === "m" ? "m" : "ft";
+  state.units = ["ft", "m", "knots", "m/s"].includes(p.get("units")) ? p.get("units") : "ft";
   return true;
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ebbon_host/civil_date.hpp"
+#include "ebbon_host/local_time.hpp"
+#include "ebbon_host/report.hpp"
 
 namespace ebbon_server {
 
@@ -43,9 +45,8 @@ std::optional<std::string> single(const Params& params, const std::string& name)
 // more than max_parameters.
 void only_known(const Params& params, std::initializer_list<std::string_view> known);
 
-// The printed forms the API offers.  text and ics are hooks: text is a
-// day's table (several days land with the range tables), ics lands with
-// the calendar output.
+// The printed forms the API offers: json and csv as `ebbon range` writes
+// them, text its tide table of the span, ics its iCalendar file.
 enum class OutputFormat { json, csv, text, ics };
 
 // GET /api/v1/stations?q=&near=LAT,LON&kind=&limit=
@@ -57,14 +58,23 @@ struct StationsQuery {
 };
 StationsQuery parse_stations_query(const Params& params);
 
-// GET /api/v1/predictions?station=&begin=&end=&interval=&zone=&units=&method=&datum=&format=
+// GET /api/v1/predictions?station=&begin=&end=&fold=&interval=&zone=&units=&method=&datum=&format=
+//   &clock=&ics_sun=&ics_moon=
 struct PredictionsQuery {
     std::string station;
-    std::optional<CivilDate> begin, end;  // local dates; begin empty: today in the zone, end empty: begin
-    int step = 60;                        // minutes between heights
-    bool events = false;                  // interval=hilo: high and low waters and sun events
+    // Local dates or date-times as `ebbon range --from/--to` takes them
+    // (parse_local_date_time); begin empty: today in the zone, end empty:
+    // begin's day.  A date alone is its whole day.
+    std::optional<ebbon_host::LocalDateTime> begin, end;
+    ebbon_host::Fold fold = ebbon_host::Fold::none;  // fold=earlier|later; none: a time shown twice or skipped is 400
+    int step = 60;                                   // minutes between heights
+    bool events = false;                             // interval=hilo: high and low waters, sun and moon events
+    // units: ft, m or cm for a tide station; knots, m/s or cm/s for a
+    // current station (checked against the station where it is used).
     std::string zone, units, method = "file", datum;
     OutputFormat format = OutputFormat::json;
+    ebbon_host::Clock clock = ebbon_host::Clock::h24;  // clock=24|12, of format=text
+    bool ics_sun = false, ics_moon = false;            // ics_sun=true, ics_moon=true: with format=ics only
 };
 PredictionsQuery parse_predictions_query(const Params& params);
 // The days of a query once its begin is known: ApiError 400 when end comes
@@ -87,7 +97,7 @@ struct DateTime {
 };
 
 // GET /api/prod/datagetter: the subset of the NOAA CO-OPS data API's
-// parameters for tide predictions.
+// parameters for tide predictions and current predictions.
 enum class NoaaZone { gmt, lst, lst_ldt };
 enum class NoaaFormat { json, csv, xml };
 struct NoaaQuery {
@@ -98,8 +108,9 @@ struct NoaaQuery {
     std::string datum = "MLLW";
     NoaaZone zone = NoaaZone::gmt;
     bool metric = true;  // units=metric (the API's default) or english
-    int step = 6;        // minutes; 0 for hilo
+    int step = 6;        // minutes; 0 for hilo (tides) or MAX_SLACK (currents)
     NoaaFormat format = NoaaFormat::xml;
+    bool currents = false;  // product=currents_predictions
 };
 // Throws ApiError; the format is read first, so that the error can be
 // written in the format asked for (noaa_format).
