@@ -148,7 +148,7 @@ const char* calendar_class(const CalendarTime& t) {
         case 'F': return "flood";
         case 'E': return "ebb";
         case 'S': return "slack";
-        default: return kind_name(t.kind);
+        default: return t.kind == TideKind::high ? "high" : "low";
     }
 }
 
@@ -211,9 +211,14 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
     // The margins and type fit a month on one page of A4 (210 x 297 mm)
     // and of US Letter (8.5 x 11 in); the paper is the printer's unless
     // one was asked for.
-    s += fmt::format("@page {{ margin: 12mm;{} }}\n", paper == Paper::a4       ? " size: A4;"
-                                                      : paper == Paper::letter ? " size: letter;"
-                                                                               : "");
+    // Days of more than five events (a current's) are printed sideways.
+    const bool wide = std::any_of(cal.months.begin(), cal.months.end(),
+                                  [](const CalendarMonth& m) { return calendar_columns(m).slots > 5; });
+    const std::string size = paper == Paper::a4       ? " A4"
+                             : paper == Paper::letter ? " letter"
+                                                      : "";
+    s += fmt::format("@page {{ margin: 12mm;{} }}\n",
+                     wide ? " size:" + size + " landscape;" : size.empty() ? "" : " size:" + size + ";");
     add("body { font-family: \"DejaVu Sans\", Verdana, Arial, sans-serif; font-size: 9pt; color: #222; }\n"
         "@media screen { body { margin: 2em auto; max-width: 62em; padding: 0 1em; } }\n"
         "@media print { body { margin: 0; } }\n"
@@ -237,6 +242,7 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
         "@media print { tr, td { break-inside: avoid; } tr.sunday td { -webkit-print-color-adjust: exact; "
         "print-color-adjust: exact; } }\n"
         "footer { margin-top: 6pt; color: #555; font-size: 8pt; }\n");
+    if (wide) add("@media screen { body { max-width: none; } }\n@media print { body { font-size: 7.5pt; } }\n");
     add("</style>\n</head>\n<body>\n");
     for (const CalendarMonth& m : cal.months) {
         const CalendarColumns cells = calendar_columns(m);

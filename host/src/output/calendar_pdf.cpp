@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -59,7 +60,12 @@ struct Cell {
 std::string calendar_pdf(const Calendar& cal, Paper paper) {
     // A4 unless Letter: 595.28 x 841.89 or 612 x 792 points.  The layout
     // fits the narrower width and the shorter height of the two.
-    const double page_w = paper == Paper::letter ? 612 : 595.28, page_h = paper == Paper::letter ? 792 : 841.89;
+    double page_w = paper == Paper::letter ? 612 : 595.28, page_h = paper == Paper::letter ? 792 : 841.89;
+    // Days of more than five events (a current's slacks and maxima) on
+    // pages turned sideways, so that the type stays readable.
+    if (std::any_of(cal.months.begin(), cal.months.end(),
+                    [](const CalendarMonth& m) { return calendar_columns(m).slots > 5; }))
+        std::swap(page_w, page_h);
     const double margin = 40, usable_w = page_w - 2 * margin;
     const CairoLibrary& cl = cairo_library();
     std::string pdf;
