@@ -86,9 +86,10 @@ void range_current(const RangeOptions& o, const StationOptions& so, const Statio
                    const TimeSpan& span, std::size_t index, bool several) {
     if (o.mark) throw UsageError(fmt::format("--mark: {} is a current station, without levels", printable(st.name)));
     if (several && o.format == Format::csv)
-        throw UsageError(fmt::format("--format csv: {} is a current station, whose columns are not a tide's; "
-                                     "several stations with a current one as text or json",
-                                     printable(st.name)));
+        throw UsageError(
+            fmt::format("--format csv: {} is a current station, whose columns are not a tide's; "
+                        "several stations with a current one as text or json",
+                        printable(st.name)));
     if ((o.ics_sun || o.ics_moon) && o.format != Format::ics)
         throw UsageError(o.ics_sun ? "--ics-sun: only with --format ics" : "--ics-moon: only with --format ics");
     const SpeedUnit unit = current_unit(so);

@@ -26,6 +26,8 @@ struct CalendarTime {
 // "high", "low", "flood", "ebb" or "slack".
 const char* calendar_letter(const CalendarTime& t);
 const char* calendar_class(const CalendarTime& t);
+// The cell as HTML and PDF write it: "06:01 F 0.93", "02:54 S".
+std::string calendar_cell(const CalendarTime& t);
 
 // One day of the calendar, everything already in words.
 struct CalendarRow {

@@ -14,7 +14,6 @@ namespace ebbon_host {
 // tide's: flood above the zero line, ebb below it, slack marked on the
 // line, each maximum and minimum marked with its time and speed, the flood
 // and ebb directions in the subtitle.
-std::string plot_current_svg(const Station& station, const std::vector<CurrentDay>& days,
-                             PlotSize size = {});
+std::string plot_current_svg(const Station& station, const std::vector<CurrentDay>& days, PlotSize size = {});
 
 }  // namespace ebbon_host

@@ -130,9 +130,7 @@ Calendar calendar_of(const Station& st, const std::vector<Day>& days) {
     return c;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 const char* calendar_letter(const CalendarTime& t) {
     switch (t.mark) {
@@ -141,6 +139,11 @@ const char* calendar_letter(const CalendarTime& t) {
         case 'S': return "S";
         default: return t.kind == TideKind::high ? "H" : "L";
     }
+}
+
+std::string calendar_cell(const CalendarTime& t) {
+    return t.height.empty() ? fmt::format("{} {}", t.clock, calendar_letter(t))
+                            : fmt::format("{} {} {}", t.clock, calendar_letter(t), t.height);
 }
 
 const char* calendar_class(const CalendarTime& t) {
@@ -172,7 +175,8 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
             if (r.moon_phase) moon_w = std::max(moon_w, width_of(*r.moon_phase));
         }
         const std::size_t cell_w = clock_w + 3 + height_w;
-        std::string head = fmt::format("{:<6}  {}", "date", padded(lowercase(cal.events_heading), cells.slots * (cell_w + 2)));
+        std::string head = fmt::format("{:<6}  {}", "date",
+                                       padded(lowercase(cal.events_heading), cells.slots * (cell_w + 2)));
         head += padded("sunrise", rise_w + 2) + padded("sunset", set_w + 2);
         if (cells.moon) head += padded("moon", moon_w + 2);
         if (cells.notes) head += "clock";
@@ -183,8 +187,7 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
             for (std::size_t i = 0; i < cells.slots; ++i) {
                 if (i < r.tides.size()) {
                     const CalendarTime& t = r.tides[i];
-                    line += fmt::format("{:<{}} {} {:>{}}  ", t.clock, clock_w, calendar_letter(t), t.height,
-                                        height_w);
+                    line += fmt::format("{:<{}} {} {:>{}}  ", t.clock, clock_w, calendar_letter(t), t.height, height_w);
                 } else {
                     line += std::string(cell_w + 2, ' ');
                 }
@@ -214,11 +217,10 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
     // Days of more than five events (a current's) are printed sideways.
     const bool wide = std::any_of(cal.months.begin(), cal.months.end(),
                                   [](const CalendarMonth& m) { return calendar_columns(m).slots > 5; });
-    const std::string size = paper == Paper::a4       ? " A4"
-                             : paper == Paper::letter ? " letter"
-                                                      : "";
-    s += fmt::format("@page {{ margin: 12mm;{} }}\n",
-                     wide ? " size:" + size + " landscape;" : size.empty() ? "" : " size:" + size + ";");
+    const std::string size = paper == Paper::a4 ? " A4" : paper == Paper::letter ? " letter" : "";
+    s += fmt::format("@page {{ margin: 12mm;{} }}\n", wide           ? " size:" + size + " landscape;"
+                                                      : size.empty() ? ""
+                                                                     : " size:" + size + ";");
     add("body { font-family: \"DejaVu Sans\", Verdana, Arial, sans-serif; font-size: 9pt; color: #222; }\n"
         "@media screen { body { margin: 2em auto; max-width: 62em; padding: 0 1em; } }\n"
         "@media print { body { margin: 0; } }\n"
@@ -261,8 +263,7 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
             for (std::size_t i = 0; i < cells.slots; ++i) {
                 if (i < r.tides.size()) {
                     const CalendarTime& t = r.tides[i];
-                    s += fmt::format("<td class=\"{}\">{} {} {}</td>", calendar_class(t), html_escaped(t.clock),
-                                     calendar_letter(t), t.height);
+                    s += fmt::format("<td class=\"{}\">{}</td>", calendar_class(t), html_escaped(calendar_cell(t)));
                 } else {
                     add("<td></td>");
                 }

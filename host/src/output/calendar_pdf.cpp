@@ -70,7 +70,8 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
     const CairoLibrary& cl = cairo_library();
     std::string pdf;
     cairo_surface_t* surface = cl.cairo_pdf_surface_create_for_stream(append, &pdf, page_w, page_h);
-    cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, (cal.what + ": " + printable(cal.title)).c_str());
+    cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                      (cal.what + ": " + printable(cal.title)).c_str());
     cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ebbon");
     cairo_t* cr = cl.cairo_create(surface);
     Pen pen{cl, cr};
@@ -94,11 +95,11 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
                 const CalendarTime& t = r.tides[i];
                 const std::string_view cls = calendar_class(t);
                 const bool bold = cls == "high" || cls == "flood";
-                const unsigned colour = cls == "high" ? 0x222222u : cls == "flood" ? 0xa93226u
-                                                                : cls == "slack"   ? 0x6c3483u
-                                                                                   : 0x1e6b3au;
-                row.push_back({fmt::format("{} {} {}", printable(t.clock), calendar_letter(t), t.height), bold,
-                               colour});
+                const unsigned colour = cls == "high"    ? 0x222222u
+                                        : cls == "flood" ? 0xa93226u
+                                        : cls == "slack" ? 0x6c3483u
+                                                         : 0x1e6b3au;
+                row.push_back({printable(calendar_cell(t)), bold, colour});
             }
             row.push_back({printable(calendar_sun_text(r.sunrise, r.sun_note)), false, 0x4a5a80});
             row.push_back({printable(calendar_sun_text(r.sunset, r.sun_note.empty() ? "" : "-")), false, 0x4a5a80});
@@ -167,8 +168,7 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
         pen.font(8, false);
         pen.colour(0x555555);
         pen.text(margin, y, cal.legend + ".");
-        if (!cal.source.empty())
-            pen.text(margin, y + 11, fmt::format("{}: {}.", cal.constants, printable(cal.source)));
+        if (!cal.source.empty()) pen.text(margin, y + 11, fmt::format("{}: {}.", cal.constants, printable(cal.source)));
         cl.cairo_show_page(cr);
     }
     cl.cairo_destroy(cr);

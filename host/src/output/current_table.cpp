@@ -51,7 +51,9 @@ CurrentEventTable::CurrentEventTable(Buffer& out, const Station& station, const 
 
 void CurrentEventTable::begin() {
     const CurrentInfo& c = *station_.current;
-    const auto direction = [](int d) { return d == no_direction ? std::string("not given") : fmt::format("{}° true", d); };
+    const auto direction = [](int d) {
+        return d == no_direction ? std::string("not given") : fmt::format("{}° true", d);
+    };
     fmt::format_to(to(out_), "{}\n", station_heading(station_));
     fmt::format_to(to(out_), "zone {}, current in {}, flood + ({}), ebb - ({})\n", printable(zone_), unit_name(unit_),
                    direction(c.flood_direction), direction(c.ebb_direction));
@@ -94,10 +96,9 @@ std::vector<IcsEvent> ics_current_day_events(const Station& st, const CurrentDay
             ev.description = fmt::format("{} at {} local time ({}), {}", label, local, day.zone, st.name);
         } else {
             ev.summary = fmt::format("{} {:.{}f} {}", label, std::abs(e.speed), decimals, short_unit);
-            ev.description = fmt::format("{} {} {}{} at {} local time ({}), {}", label, speed_text(e.speed, cd.unit),
-                                         unit_name(cd.unit),
-                                         e.direction == no_direction ? "" : fmt::format(" ({}° true)", e.direction),
-                                         local, day.zone, st.name);
+            ev.description = fmt::format(
+                "{} {} {}{} at {} local time ({}), {}", label, speed_text(e.speed, cd.unit), unit_name(cd.unit),
+                e.direction == no_direction ? "" : fmt::format(" ({}° true)", e.direction), local, day.zone, st.name);
         }
         events.push_back(std::move(ev));
     }
