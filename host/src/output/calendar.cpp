@@ -130,29 +130,29 @@ Calendar calendar_of(const Station& st, const std::vector<Day>& days) {
     return c;
 }
 
-namespace {}  // namespace
+namespace {
 
-const char* calendar_letter(const CalendarTime& t) {
-    switch (t.mark) {
-        case 'F': return "F";
-        case 'E': return "E";
-        case 'S': return "S";
-        default: return t.kind == TideKind::high ? "H" : "L";
-    }
+// A cell's letter and HTML class by its mark (a tide's by its kind).
+struct CellWords {
+    char mark;
+    const char *letter, *css;
+};
+constexpr CellWords cell_words[] = {{'F', "F", "flood"}, {'E', "E", "ebb"}, {'S', "S", "slack"}};
+
+CellWords words_of(const CalendarTime& t) {
+    for (const CellWords& w : cell_words)
+        if (w.mark == t.mark) return w;
+    return t.kind == TideKind::high ? CellWords{0, "H", "high"} : CellWords{0, "L", "low"};
 }
+
+}  // namespace
+
+const char* calendar_letter(const CalendarTime& t) { return words_of(t).letter; }
+const char* calendar_class(const CalendarTime& t) { return words_of(t).css; }
 
 std::string calendar_cell(const CalendarTime& t) {
     return t.height.empty() ? fmt::format("{} {}", t.clock, calendar_letter(t))
                             : fmt::format("{} {} {}", t.clock, calendar_letter(t), t.height);
-}
-
-const char* calendar_class(const CalendarTime& t) {
-    switch (t.mark) {
-        case 'F': return "flood";
-        case 'E': return "ebb";
-        case 'S': return "slack";
-        default: return t.kind == TideKind::high ? "high" : "low";
-    }
 }
 
 void write_calendar_text(Buffer& out, const Calendar& cal) {
