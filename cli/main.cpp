@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
                                          ? "'" + escaped_excerpt(rest.front()) +
                                                "' is not an option; a command is required"
                                          : "'" + escaped_excerpt(rest.front()) + "' is not a command";
-            std::fprintf(stderr, "ebbon: %s: day, range, plot, calendar, stats, station, stations or serve (see ebbon --help)\n",
-                         said.c_str());
+            std::fprintf(
+                stderr, "ebbon: %s: day, range, plot, calendar, stats, station, stations or serve (see ebbon --help)\n",
+                said.c_str());
         } else
             std::fprintf(stderr, "ebbon: %s\n", e.what());
         return 2;
