@@ -237,7 +237,9 @@ TEST_F(Formats, CurrentStationsHaveTablesCalendarsAndPictures) {
         // A current station and a tide station, each a block of its own.
         {{"--station", "ACT4996_1", "--station", "8443970", "--from", "2025-01-15T06:00", "--to", "2025-01-15T12:00"},
          {"  06:18 EST       0.60 knots  max flood, 25° true", "  11:53          -0.61 knots  max ebb, 190° true",
-          "Boston, Boston Harbor, Massachusetts (8443970)", "  11:59        high        10.76 ft"},
+          "Boston, Boston Harbor, Massachusetts (8443970)", "  11:59        high        10.76 ft",
+          // The moon's events within a cut day, at both.
+          "  08:47        moonset", "  08:34        moonset"},
          {"00:05", "18:06"}},
     };
     for (const Case& c : cases) {

@@ -37,11 +37,6 @@ CurrentDay clip_current_day(const CurrentDay& cd, std::int64_t from, std::int64_
     const std::int64_t lo = std::max(begin, from), hi = std::min(end, to);
     for (const CurrentEvent& e : cd.events)
         if (e.at >= lo && e.at < hi) c.events.push_back(e);
-    // clip_day keeps a whole day's moon; a part keeps the moon's events within.
-    if (c.day.span.minutes != cd.day.span.minutes) {
-        c.day.moon = cd.day.moon;
-        std::erase_if(c.day.moon.events, [&](const MoonEvent& e) { return e.at < lo || e.at >= hi; });
-    }
     return c;
 }
 
