@@ -1,11 +1,13 @@
 // ebbon calendar: a month (or a year of months) of high and low waters,
 // sunrises and sunsets, one row a day, as text, HTML or PDF.
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "commands.hpp"
 #include "ebbon_host/calendar.hpp"
+#include "ebbon_host/current_table.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/write_file.hpp"
 
@@ -34,7 +36,13 @@ void run_calendar(const CalendarOptions& o) {
         throw UsageError(fmt::format("the year {} lies outside the years {} to {}", year, first_year, last_year));
     const Station st = load_station(o.station, o.format);
     const Zone zone = display_zone(o.station, st);
-    Forecast forecast(st, zone);
+    // A tide station's days, or a current station's.
+    std::optional<Forecast> forecast;
+    std::optional<CurrentForecast> currents;
+    if (st.current)
+        currents.emplace(st, zone, current_unit(o.station));
+    else
+        forecast.emplace(st, zone);
     std::vector<Day> days;
     std::vector<CalendarMonth> months;
     for (int month = first_month; month <= last_month; ++month) {
@@ -42,17 +50,23 @@ void run_calendar(const CalendarOptions& o) {
         for (int d = 1; d <= days_in_month(year, month); ++d) {
             const CivilDate date{year, month, d};
             try {
-                days.push_back(forecast.day(date));
+                if (currents) {
+                    const CurrentDay cd = currents->day(date, true);
+                    m.rows.push_back(current_calendar_row(st, cd));
+                    days.push_back(cd.day);
+                } else {
+                    days.push_back(forecast->day(date));
+                    m.rows.push_back(calendar_row(st, days.back()));
+                }
             } catch (const std::exception& e) {
                 throw std::runtime_error(fmt::format("{}: {}", format_date(date), e.what()));
             }
-            m.rows.push_back(calendar_row(st, days.back()));
             // Only the zone's abbreviations are needed of the days kept.
             days.back().heights = {};
         }
         months.push_back(std::move(m));
     }
-    Calendar cal = calendar_of(st, days);
+    Calendar cal = currents ? current_calendar_of(st, currents->unit(), days) : calendar_of(st, days);
     cal.months = std::move(months);
     const Paper paper = o.paper == "a4" ? Paper::a4 : o.paper == "letter" ? Paper::letter : Paper::any;
     std::string content;
@@ -66,7 +80,7 @@ void run_calendar(const CalendarOptions& o) {
         content = calendar_pdf(cal, paper);
     }
     write_file_replacing(o.output, content);
-    note_file_years(forecast, st);
+    if (forecast) note_file_years(*forecast, st);
 }
 
 }  // namespace

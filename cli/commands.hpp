@@ -20,6 +20,7 @@
 #include "ebbon_host/civil_date.hpp"
 #include "ebbon_host/currents.hpp"
 #include "ebbon_host/forecast.hpp"
+#include "ebbon_host/plot.hpp"
 #include "ebbon_host/report.hpp"
 #include "ebbon_host/station.hpp"
 #include "ebbon_host/zone.hpp"
@@ -120,14 +121,13 @@ void add_stations_option(CLI::App& command, StationOptions& o, std::vector<std::
 void for_each_station(const StationOptions& base, const std::vector<std::string>& stations, Format format,
                       const std::function<void(const StationOptions&, std::size_t)>& each);
 
-// A current station's day, range and plot (currents.cpp), in --units
+// A current station's day and plot (currents.cpp; its range in range.cpp), in --units
 // (knots, m/s or cm/s; knots when not given).
 SpeedUnit current_unit(const StationOptions& o);
 void current_day(const StationOptions& o, const Station& st, const Zone& zone, CivilDate date, Format format, int step);
-void current_range(const StationOptions& o, const Station& st, const Zone& zone, CivilDate from, CivilDate to,
-                   Format format, bool events_only, int step);
+// The plot as SVG, or as PNG with `png`, of `size`.
 void current_plot(const StationOptions& o, const Station& st, const Zone& zone, CivilDate first, int days,
-                  const std::string& output);
+                  const std::string& output, bool png, PlotSize size);
 
 // Writes what a command produced, every byte, and empties the buffer; a
 // failure to write is a data problem.

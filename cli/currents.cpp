@@ -1,5 +1,5 @@
-// The commands' forms for a current station: `day`, `range` and `plot`
-// hand a current station here.
+// The commands' forms for a current station: `day` and `plot` hand a
+// current station here.
 #include <fmt/format.h>
 
 #include "commands.hpp"
@@ -24,21 +24,13 @@ void current_day(const StationOptions& o, const Station& st, const Zone& zone, C
     emit(out);
 }
 
-void current_range(const StationOptions& o, const Station& st, const Zone& zone, CivilDate from, CivilDate to,
-                   Format format, bool events_only, int step) {
-    const SpeedUnit unit = current_unit(o);
-    CurrentForecast forecast(st, zone, unit);
-    Buffer out;
-    CurrentRangeWriter writer(out, st, zone.name(), unit, format, events_only, step);
-    write_range(writer, forecast, out, from, to);
-}
-
 void current_plot(const StationOptions& o, const Station& st, const Zone& zone, CivilDate first, int days,
-                  const std::string& output) {
+                  const std::string& output, bool png, PlotSize size) {
     CurrentForecast forecast(st, zone, current_unit(o));
     std::vector<CurrentDay> series;
     for (int k = 0; k < days; ++k) series.push_back(forecast.day(add_days(first, k)));
-    write_file_replacing(output, plot_current_svg(st, series));
+    const std::string svg = plot_current_svg(st, series, size);
+    write_file_replacing(output, png ? svg_to_png(svg) : svg);
 }
 
 }  // namespace ebbon_cli

@@ -23,6 +23,11 @@ struct PlotOptions {
     PlotSize size;
 };
 
+// Without --format, a file named *.png is PNG.
+bool png(const PlotOptions& o) {
+    return o.format_given->count() > 0 ? o.format == Format::png : o.output.size() > 4 && o.output.ends_with(".png");
+}
+
 void run_plot(const PlotOptions& o) {
     const Station st = load_station(o.station);
     const Zone zone = display_zone(o.station, st);
@@ -38,7 +43,7 @@ void run_plot(const PlotOptions& o) {
         if (days > 31) throw UsageError(fmt::format("{} days; a plot shows 1 to 31", days));
         if (add_days(first, days - 1).year > last_year)
             throw UsageError(fmt::format("--days {}: the plot would end after {}", days, last_year));
-        return current_plot(o.station, st, zone, first, days, o.output);
+        return current_plot(o.station, st, zone, first, days, o.output, png(o), o.size);
     }
     Forecast forecast(st, zone);
     std::vector<Day> series;
@@ -58,11 +63,8 @@ void run_plot(const PlotOptions& o) {
             throw UsageError(fmt::format("--days {}: the plot would end after {}", o.days, last_year));
         for (int k = 0; k < o.days; ++k) series.push_back(forecast.day(add_days(first, k)));
     }
-    // Without --format, a file named *.png is PNG.
-    const bool png = o.format_given->count() > 0 ? o.format == Format::png
-                                                 : o.output.size() > 4 && o.output.ends_with(".png");
     const std::string svg = plot_svg(st, series, o.size);
-    write_file_replacing(o.output, png ? svg_to_png(svg) : svg);
+    write_file_replacing(o.output, png(o) ? svg_to_png(svg) : svg);
     note_file_years(forecast, st);
 }
 

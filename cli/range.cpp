@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "ebbon_host/current_report.hpp"
+#include "ebbon_host/current_table.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/ics.hpp"
 #include "ebbon_host/marks.hpp"
@@ -62,18 +64,85 @@ void run_range_ics(const RangeOptions& o, const Station& st, Forecast& forecast,
     emit(ics_text(calendar, events));
 }
 
+// Runs `each` on every local day of the span, a day that fails saying
+// which: what came before it stands, and the exit status tells that the
+// output is not whole.
+template <class Each>
+void each_day(const TimeSpan& span, Each&& each) {
+    for (long n = days_from_civil(span.first); n <= days_from_civil(span.last); ++n) {
+        const CivilDate d = civil_from_days(n);
+        try {
+            each(d);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(fmt::format("{}: {}", format_date(d), e.what()));
+        }
+    }
+}
+
+// A current station's days of the span, each limited to it: a table of
+// events (text), the events as a calendar (ics), the speeds or events in
+// csv or json.
+void range_current(const RangeOptions& o, const StationOptions& so, const Station& st, const Zone& zone,
+                   const TimeSpan& span, std::size_t index, bool several) {
+    if (o.mark) throw UsageError(fmt::format("--mark: {} is a current station, without levels", printable(st.name)));
+    if (several && o.format == Format::csv)
+        throw UsageError(
+            fmt::format("--format csv: {} is a current station, whose columns are not a tide's; "
+                        "several stations with a current one as text or json",
+                        printable(st.name)));
+    if ((o.ics_sun || o.ics_moon) && o.format != Format::ics)
+        throw UsageError(o.ics_sun ? "--ics-sun: only with --format ics" : "--ics-moon: only with --format ics");
+    const SpeedUnit unit = current_unit(so);
+    CurrentForecast forecast(st, zone, unit);
+    // Text lists the moon's events; ics with --ics-moon.
+    const bool moon = o.format == Format::text || (o.format == Format::ics && o.ics_moon);
+    const auto day_of = [&](CivilDate d) { return clip_current_day(forecast.day(d, moon), span.from, span.to); };
+    if (o.format == Format::ics) {
+        std::vector<IcsEvent> events;
+        each_day(span, [&](CivilDate d) {
+            for (IcsEvent& e : ics_current_day_events(st, day_of(d), o.ics_sun, o.ics_moon))
+                events.push_back(std::move(e));
+        });
+        emit(ics_text({"Currents: " + st.name, ics_station_key(st), st.name, std::pair{st.latitude(), st.longitude()},
+                       ics_stamp()},
+                      events));
+        return;
+    }
+    Buffer out;
+    if (o.format == Format::text) {
+        if (index > 0) out.push_back('\n');
+        CurrentEventTable table(out, st, zone.name(), unit, o.clock);
+        table.begin();
+        emit(out);
+        each_day(span, [&](CivilDate d) {
+            const CurrentDay whole = forecast.day(d, moon);
+            const CurrentDay day = clip_current_day(whole, span.from, span.to);
+            table.day(day, day.day.span.minutes == whole.day.span.minutes);
+            emit(out);
+        });
+        return;
+    }
+    // Several stations' JSON documents are the elements of one array.
+    if (several && index > 0) out.push_back(',');
+    CurrentRangeWriter writer(out, st, zone.name(), unit, o.format, o.events_only, o.step);
+    writer.begin();
+    emit(out);
+    each_day(span, [&](CivilDate d) {
+        writer.day(day_of(d));
+        emit(out);
+    });
+    writer.end();
+    if (several) out.resize(out.size() - 1);
+    emit(out);
+}
+
 // One station's days from the span's first to its last, each limited to
 // the span; `index` counts the stations written before.
 void range_station(const RangeOptions& o, const StationOptions& so, std::size_t index, bool several) {
     const Station st = load_station(so, o.format);
     const Zone zone = display_zone(so, st);
     const TimeSpan span = time_span(o.span, zone);
-    if (st.current) {
-        if (o.format == Format::text || o.format == Format::ics || o.mark)
-            throw UsageError(
-                fmt::format("{}: a current station's range is written as csv or json", printable(st.name)));
-        return current_range(so, st, zone, span.first, span.last, o.format, o.events_only, o.step);
-    }
+    if (st.current) return range_current(o, so, st, zone, span, index, several);
     Forecast forecast(st, zone);
     if (o.format == Format::ics) {
         run_range_ics(o, st, forecast, span);

@@ -119,6 +119,52 @@ marks = [str(e["SUMMARY"]) for e in icalendar.Calendar.from_ical(raw).walk("VEVE
 check(marks == ["Rising through 5.0 ft", "Falling through 5.0 ft", "Rising through 5.0 ft", "Falling through 5.0 ft"],
       f"the crossings of 5 ft: {marks}")
 
+# Current stations: an event per current event of `range --events` (and
+# the sun's with --ics-sun), "Max flood 1.1 kt" or "Slack, ebb begins",
+# UIDs of the kind and minute; --from/--to times keep the events within.
+CURRENT_SUMMARY = {"max_flood": "Max flood", "max_ebb": "Max ebb", "min_flood": "Min flood", "min_ebb": "Min ebb"}
+SLACK_SUMMARY = {"flood_begins": "Slack, flood begins", "ebb_begins": "Slack, ebb begins"}
+# station, --from, --to, with the sun, what the case is
+CURRENT_CASES = [
+    ("ACT4996_1", "2025-03-08", "2025-03-10", True, "reference current station over spring forward"),
+    ("PCT2676_1", "2025-01-15", "2025-01-16", False, "offset current station"),
+    ("ACT3401_1", "2025-01-15", "2025-01-15", False, "Hell Gate, knots squared"),
+    ("ACT4996_1", "2025-01-15T06:00", "2025-01-15T12:00", False, "part of a day"),
+]
+for station, first, last, sun, what in CURRENT_CASES:
+    args = ["range", "--station", station, "--from", first, "--to", last]
+    raw = run(args + ["--format", "ics"] + (["--ics-sun"] if sun else []), 1735689600)
+    again = run(args + ["--format", "ics"] + (["--ics-sun"] if sun else []), 1767225600)
+    text = run(args + ["--events"], 0).decode()
+    rows = list(csv.DictReader(io.StringIO("".join(l for l in text.splitlines(True) if not l.startswith("#")))))
+    want = [(r["event"], dt.datetime.fromisoformat(f"{r['date']}T{r['time']}{r['utc_offset']}")
+             .astimezone(dt.timezone.utc), float(r["speed_knots"])) for r in rows]
+    cal = icalendar.Calendar.from_ical(raw)
+    check(str(cal["X-WR-CALNAME"]).startswith("Currents: "), f"{what}: calendar name {cal['X-WR-CALNAME']}")
+    events = [e for e in cal.walk("VEVENT") if str(e["CATEGORIES"].cats[0]) == "Current"]
+    suns = [e for e in cal.walk("VEVENT") if str(e["CATEGORIES"].cats[0]) == "Sun"]
+    check((len(suns) > 0) == sun, f"{what}: {len(suns)} sun events")
+    check(len(events) == len(want) and len(want) > 0, f"{what}: {len(events)} events, want {len(want)}")
+    if "T" in first:
+        lo = dt.datetime.fromisoformat(first + "-05:00")
+        hi = dt.datetime.fromisoformat(last + "-05:00")
+        check(all(lo <= e.decoded("DTSTART") < hi for e in events), f"{what}: events within the span")
+    for ev, (kind, at, speed) in zip(events, want):
+        check(ev.decoded("DTSTART") == at.replace(second=0), f"{what}: {kind} at {ev.decoded('DTSTART')}, want {at}")
+        # An offset record's key ends in %2Fsub, as for tides.
+        uid = str(ev["UID"])
+        check(uid.startswith(station.replace("_", "%5F")) and uid.endswith(f"-{kind}-{at:%Y%m%dT%H%M00Z}@ebbon"),
+              f"{what}: UID {uid}")
+        summary = str(ev["SUMMARY"])
+        if kind in SLACK_SUMMARY:
+            check(summary == SLACK_SUMMARY[kind], f"{what}: summary {summary!r} for {kind}")
+        else:
+            m = re.fullmatch(r"(M\w+ \w+) (\d+\.\d) kt", summary)
+            check(bool(m) and m.group(1) == CURRENT_SUMMARY[kind] and abs(float(m.group(2)) - abs(speed)) <= 0.05 + 1e-9,
+                  f"{what}: summary {summary!r} for {kind} {speed}")
+    check([str(e["UID"]) for e in icalendar.Calendar.from_ical(again).walk("VEVENT")] ==
+          [str(e["UID"]) for e in cal.walk("VEVENT")], f"{what}: the same UIDs in a run made at another time")
+
 # A bad flag.
 r = subprocess.run([EBBON, "range", "--from", "2025-01-01", "--to", "2025-01-01", "--ics-sun"], capture_output=True)
 check(r.returncode == 2 and r.stdout == b"", "--ics-sun without --format ics is a usage error")

@@ -202,3 +202,104 @@ TEST_F(Formats, PlotsArePngOrSvgOfTheSizeAsked) {
     }
     EXPECT_FALSE(fs::exists(path("bad.png")));
 }
+
+// Current stations in the forms people read: a table of any span (cut to
+// --from/--to times, in its zone's abbreviations, --clock 12), a month
+// calendar of slacks and maxima, a PNG plot; several stations in one run.
+TEST_F(Formats, CurrentStationsHaveTablesCalendarsAndPictures) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;   // lines the output holds
+        std::vector<std::string> absent;  // parts it does not hold
+    };
+    const Case cases[] = {
+        // A reference station's day, its events between the sun's and moon's.
+        {{"--station", "ACT4996_1", "--from", "2025-01-15", "--to", "2025-01-15"},
+         {"Baltimore Harbor Approach (off Sandy Point), Maryland Current (ACT4996_1)",
+          "zone America/New_York, current in knots, flood + (25° true), ebb - (190° true)", "2025-01-15 Wednesday",
+          "  00:05 EST      -1.10 knots  max ebb, 190° true", "  03:44           0.00 knots  slack, flood begins",
+          "  06:18           0.60 knots  max flood, 25° true", "  07:22        sunrise", "  19:03        moonrise",
+          "  21:25           0.00 knots  slack, ebb begins"},
+         {"2025-01-16"}},
+        // An offset station on the day the clock springs forward, cut to
+        // 01:00-12:00, on a 12-hour clock.
+        {{"--station", "PCT2676_1", "--from", "2025-03-09T01:00", "--to", "2025-03-09T12:00", "--clock", "12"},
+         {"offset station of SEA0103_8 Wrangell Narrows (off Petersburg), Alaska Current (6d); speeds interpolated "
+          "between corrected events",
+          "   3:01 AM AKDT     -1.11 knots  max ebb, 245° true", "   8:10 AM           1.88 knots  max flood, 65° true",
+          "  10:40 AM           0.00 knots  slack, ebb begins"},
+         {"PM", "sunset", "AKST"}},
+        // Knots squared at Hell Gate, in metres per second.
+        {{"--station", "ACT3401_1", "--from", "2025-03-09", "--to", "2025-03-09", "--units", "m/s"},
+         {"zone America/New_York, current in m/s, flood + (50° true), ebb - (230° true)",
+          "  04:12 EDT       1.55 m/s  max flood, 50° true", "  10:27          -2.11 m/s  max ebb, 230° true"},
+         {"knots"}},
+        // A current station and a tide station, each a block of its own.
+        {{"--station", "ACT4996_1", "--station", "8443970", "--from", "2025-01-15T06:00", "--to", "2025-01-15T12:00"},
+         {"  06:18 EST       0.60 knots  max flood, 25° true", "  11:53          -0.61 knots  max ebb, 190° true",
+          "Boston, Boston Harbor, Massachusetts (8443970)", "  11:59        high        10.76 ft",
+          // The moon's events within a cut day, at both.
+          "  08:47        moonset", "  08:34        moonset"},
+         {"00:05", "18:06"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"range", "--format", "text"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = run(args);
+        const std::string what = fmt::format("{}", fmt::join(c.args, " "));
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        for (const std::string& l : c.lines) EXPECT_NE(r.out.find(l + "\n"), std::string::npos) << what << ": " << l;
+        for (const std::string& a : c.absent) EXPECT_EQ(r.out.find(a), std::string::npos) << what << ": " << a;
+    }
+
+    // Several stations' JSON: one document, the current station's with its speeds' units.
+    const Outcome json = run({"range", "--station", "8443970", "--station", "ACT4996_1", "--from", "2025-01-15", "--to",
+                              "2025-01-15", "--events", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"stations\":[{", 0), 0u);
+    EXPECT_NE(json.out.find("},{\"station\":{\"name\":\"Baltimore Harbor Approach"), std::string::npos);
+    EXPECT_NE(json.out.find("\"kind\":\"max_flood\",\"time\":\"06:18:26\""), std::string::npos);
+    EXPECT_EQ(json.out.substr(json.out.size() - 4), "}]}\n");
+
+    // The calendar: a row a day of slacks (S) and maxima (F, E) with their speeds.
+    const Outcome text = run({"calendar", "--station", "ACT4996_1", "--month", "2025-03"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const std::string& l :
+         {"March 2025  times America/New_York (EST, EDT)  speeds in knots, flood +, ebb -",
+          "Sat  1  02:54     S        06:01     F  0.93  09:09     S        12:13     E -0.90",
+          "Sun  9  01:19 EST F  0.39  04:49 EDT S        07:51 EDT E -0.54", "F maximum flood, E maximum ebb, S slack"})
+        EXPECT_NE(text.out.find(l), std::string::npos) << l;
+    const Outcome html = run({"calendar", "--station", "ACT4996_1", "--month", "2025-03", "--format", "html"});
+    ASSERT_EQ(html.status, 0) << html.err;
+    for (const std::string& part :
+         {"<title>Currents: Baltimore Harbor Approach", "size: landscape;", "<th colspan=\"8\">Slack, maximum flood",
+          "<tr><td class=\"date\">Sat 1</td><td class=\"slack\">02:54 S</td><td class=\"flood\">06:01 F 0.93</td>",
+          "<td class=\"ebb\">12:13 E -0.90</td>", "full moon 02:54", "Current constants: NOAA"})
+        EXPECT_NE(html.out.find(part), std::string::npos) << part;
+    const Outcome pdf = run({"calendar", "--station", "ACT3401_1", "--month", "2025-03", "--format", "pdf"});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_NE(pdf.out.find("/MediaBox [ 0 0 841.89 595.28 ]"), std::string::npos);
+
+    // PNG at the size asked; SVG by default.
+    for (const std::string& station : {"ACT4996_1", "PCT2676_1", "ACT3401_1"}) {
+        const Outcome r = run({"plot", "--station", station, "--date", "2025-01-15", "--output", "c.png", "--width",
+                               "800", "--height", "400"});
+        ASSERT_EQ(r.status, 0) << station << ": " << r.err;
+        const std::string png = read(path("c.png"));
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << station;
+        EXPECT_EQ(big_endian(png, 16), 800u) << station;
+        EXPECT_EQ(big_endian(png, 20), 400u) << station;
+    }
+    const Outcome svg = run({"plot", "--station", "ACT4996_1", "--date", "2025-01-15", "--output", "-"});
+    EXPECT_NE(svg.out.find("width=\"1000\" height=\"540\""), std::string::npos);
+
+    // What a current station has not: levels to cross; a CSV of tide columns.
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--station", "ACT4996_1", "--mark", "1"},
+                                                {"--station", "ACT4996_1", "--ics-sun"},
+                                                {"--station", "ACT4996_1", "--station", "8443970"}}) {
+        std::vector<std::string> args{"range", "--from", "2025-01-15", "--to", "2025-01-15"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(run(args).status, 2) << fmt::format("{}", fmt::join(bad, " "));
+    }
+}

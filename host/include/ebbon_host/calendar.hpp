@@ -18,7 +18,16 @@ struct CalendarTime {
     std::string clock;   // "HH:MM", with the abbreviation on a day the clock changes ("01:12 EST")
     std::string height;  // rounded as a table prints it ("9.41"); empty for the sun
     TideKind kind = TideKind::high;
+    // A current's event: 'F' maximum flood, 'E' maximum ebb, 'S' slack
+    // (`height` its signed speed, empty at slack); 0 for a tide's.
+    char mark = 0;
 };
+// The cell's letter, "H", "L", "F", "E" or "S", and its class in HTML:
+// "high", "low", "flood", "ebb" or "slack".
+const char* calendar_letter(const CalendarTime& t);
+const char* calendar_class(const CalendarTime& t);
+// The cell as HTML and PDF write it: "06:01 F 0.93", "02:54 S".
+std::string calendar_cell(const CalendarTime& t);
 
 // One day of the calendar, everything already in words.
 struct CalendarRow {
@@ -46,6 +55,11 @@ struct Calendar {
     std::string heights;  // "heights in ft above MLLW"
     std::string source;   // "NOAA, licence public domain"; empty for a station file
     std::vector<CalendarMonth> months;
+    // The words of a tide calendar; a current station's has its own.
+    std::string what = "Tides";                          // the HTML and PDF titles' first word
+    std::string events_heading = "High and low waters";  // the events' column
+    std::string legend = "H high water, L low water";
+    std::string constants = "Tide constants";
 };
 
 // Paper for the PDF (and, when asked for, the HTML's @page size).

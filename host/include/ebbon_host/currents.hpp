@@ -88,7 +88,8 @@ struct CurrentDay {
 class CurrentForecast {
 public:
     CurrentForecast(Station station, Zone zone, SpeedUnit unit = SpeedUnit::knots);
-    CurrentDay day(CivilDate date);
+    // With `moon`, the day's moon too (at the station's position).
+    CurrentDay day(CivilDate date, bool moon = false);
 
     // The events at UTC seconds [from, to), speeds in the unit.
     std::vector<CurrentEvent> events(std::int64_t from, std::int64_t to);

@@ -30,8 +30,8 @@ std::string table_clock(int clock_seconds, Clock clock);
 
 // The part of a day in [from, to) (UTC seconds; whole minutes of the day
 // from the first that starts at or after `from` to the last before `to`):
-// its span starts there, its heights, sun events and high and low waters
-// are those within.  A day wholly within is returned as it is.  A part
+// its span starts there, its heights, sun and moon events and high and
+// low waters are those within.  A day wholly within is returned as it is.  A part
 // without sunrise or sunset has sun_all_day up or down, as the sun stays
 // through it.
 Day clip_day(const Day& day, std::int64_t from, std::int64_t to);

@@ -344,7 +344,7 @@ std::vector<float> CurrentForecast::curve(std::int64_t from, long count) {
     return out;
 }
 
-CurrentDay CurrentForecast::day(CivilDate date) {
+CurrentDay CurrentForecast::day(CivilDate date, bool moon) {
     CurrentDay out;
     out.unit = unit_;
     Day& d = out.day;
@@ -358,6 +358,7 @@ CurrentDay CurrentForecast::day(CivilDate date) {
     d.interpolated = station_.is_offset();
     d.sun = forecast_.sun(date);
     if (d.sun.empty()) d.sun_all_day = sun_all_day(station_.latitude(), date);
+    if (moon) d.moon = forecast_.moon(date);
     return out;
 }
 

@@ -58,6 +58,11 @@ std::size_t width_of(std::string_view s) {
     return std::size_t(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+std::string lowercase(std::string s) {
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
+    return s;
+}
+
 std::string padded(const std::string& s, std::size_t width) {
     const std::size_t w = width_of(s);
     return w >= width ? s : s + std::string(width - w, ' ');
@@ -127,9 +132,28 @@ Calendar calendar_of(const Station& st, const std::vector<Day>& days) {
 
 namespace {
 
-const char* kind_letter(TideKind k) { return k == TideKind::high ? "H" : "L"; }
+// A cell's letter and HTML class by its mark (a tide's by its kind).
+struct CellWords {
+    char mark;
+    const char *letter, *css;
+};
+constexpr CellWords cell_words[] = {{'F', "F", "flood"}, {'E', "E", "ebb"}, {'S', "S", "slack"}};
+
+CellWords words_of(const CalendarTime& t) {
+    for (const CellWords& w : cell_words)
+        if (w.mark == t.mark) return w;
+    return t.kind == TideKind::high ? CellWords{0, "H", "high"} : CellWords{0, "L", "low"};
+}
 
 }  // namespace
+
+const char* calendar_letter(const CalendarTime& t) { return words_of(t).letter; }
+const char* calendar_class(const CalendarTime& t) { return words_of(t).css; }
+
+std::string calendar_cell(const CalendarTime& t) {
+    return t.height.empty() ? fmt::format("{} {}", t.clock, calendar_letter(t))
+                            : fmt::format("{} {} {}", t.clock, calendar_letter(t), t.height);
+}
 
 void write_calendar_text(Buffer& out, const Calendar& cal) {
     auto to = std::back_inserter(out);
@@ -151,7 +175,8 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
             if (r.moon_phase) moon_w = std::max(moon_w, width_of(*r.moon_phase));
         }
         const std::size_t cell_w = clock_w + 3 + height_w;
-        std::string head = fmt::format("{:<6}  {}", "date", padded("high and low waters", cells.slots * (cell_w + 2)));
+        std::string head = fmt::format("{:<6}  {}", "date",
+                                       padded(lowercase(cal.events_heading), cells.slots * (cell_w + 2)));
         head += padded("sunrise", rise_w + 2) + padded("sunset", set_w + 2);
         if (cells.moon) head += padded("moon", moon_w + 2);
         if (cells.notes) head += "clock";
@@ -162,8 +187,7 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
             for (std::size_t i = 0; i < cells.slots; ++i) {
                 if (i < r.tides.size()) {
                     const CalendarTime& t = r.tides[i];
-                    line += fmt::format("{:<{}} {} {:>{}}  ", t.clock, clock_w, kind_letter(t.kind), t.height,
-                                        height_w);
+                    line += fmt::format("{:<{}} {} {:>{}}  ", t.clock, clock_w, calendar_letter(t), t.height, height_w);
                 } else {
                     line += std::string(cell_w + 2, ' ');
                 }
@@ -175,7 +199,7 @@ void write_calendar_text(Buffer& out, const Calendar& cal) {
             while (!line.empty() && line.back() == ' ') line.pop_back();
             fmt::format_to(to, "{}\n", printable(line));
         }
-        fmt::format_to(to, "\nH high water, L low water\n");
+        fmt::format_to(to, "\n{}\n", cal.legend);
         if (!cal.source.empty()) fmt::format_to(to, "source {}\n", printable(cal.source));
     }
 }
@@ -185,14 +209,18 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
     auto add = [&s](std::string_view t) { s += t; };
     add("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
     add("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-    s += fmt::format("<title>Tides: {}</title>\n", html_escaped(cal.title));
+    s += fmt::format("<title>{}: {}</title>\n", cal.what, html_escaped(cal.title));
     add("<style>\n");
     // The margins and type fit a month on one page of A4 (210 x 297 mm)
     // and of US Letter (8.5 x 11 in); the paper is the printer's unless
     // one was asked for.
-    s += fmt::format("@page {{ margin: 12mm;{} }}\n", paper == Paper::a4       ? " size: A4;"
-                                                      : paper == Paper::letter ? " size: letter;"
-                                                                               : "");
+    // Days of more than five events (a current's) are printed sideways.
+    const bool wide = std::any_of(cal.months.begin(), cal.months.end(),
+                                  [](const CalendarMonth& m) { return calendar_columns(m).slots > 5; });
+    const std::string size = paper == Paper::a4 ? " A4" : paper == Paper::letter ? " letter" : "";
+    s += fmt::format("@page {{ margin: 12mm;{} }}\n", wide           ? " size:" + size + " landscape;"
+                                                      : size.empty() ? ""
+                                                                     : " size:" + size + ";");
     add("body { font-family: \"DejaVu Sans\", Verdana, Arial, sans-serif; font-size: 9pt; color: #222; }\n"
         "@media screen { body { margin: 2em auto; max-width: 62em; padding: 0 1em; } }\n"
         "@media print { body { margin: 0; } }\n"
@@ -206,6 +234,9 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
         "td { border-bottom: 0.5pt solid #ccc; padding: 2.2pt 4pt; white-space: nowrap; }\n"
         "td.high { font-weight: bold; }\n"
         "td.low { color: #1e6b3a; }\n"
+        "td.flood { font-weight: bold; color: #a93226; }\n"
+        "td.ebb { color: #1e6b3a; }\n"
+        "td.slack { color: #6c3483; }\n"
         "td.date { font-weight: bold; }\n"
         "tr.sunday td { background: #eef1f7; }\n"
         "td.sun { color: #4a5a80; }\n"
@@ -213,6 +244,7 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
         "@media print { tr, td { break-inside: avoid; } tr.sunday td { -webkit-print-color-adjust: exact; "
         "print-color-adjust: exact; } }\n"
         "footer { margin-top: 6pt; color: #555; font-size: 8pt; }\n");
+    if (wide) add("@media screen { body { max-width: none; } }\n@media print { body { font-size: 7.5pt; } }\n");
     add("</style>\n</head>\n<body>\n");
     for (const CalendarMonth& m : cal.months) {
         const CalendarColumns cells = calendar_columns(m);
@@ -220,7 +252,7 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
         s += fmt::format("<h1>{}</h1>\n<h2>{}</h2>\n<p>Times {}; {}.</p>\n", html_escaped(cal.title),
                          month_name(m.year, m.month), html_escaped(cal.zone), html_escaped(cal.heights));
         add("<table>\n<thead><tr><th>Date</th>");
-        if (cells.slots > 0) s += fmt::format("<th colspan=\"{}\">High and low waters</th>", cells.slots);
+        if (cells.slots > 0) s += fmt::format("<th colspan=\"{}\">{}</th>", cells.slots, cal.events_heading);
         add("<th>Sunrise</th><th>Sunset</th>");
         if (cells.moon) add("<th>Moon</th>");
         if (cells.notes) add("<th>Clock</th>");
@@ -231,8 +263,7 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
             for (std::size_t i = 0; i < cells.slots; ++i) {
                 if (i < r.tides.size()) {
                     const CalendarTime& t = r.tides[i];
-                    s += fmt::format("<td class=\"{}\">{} {} {}</td>", kind_name(t.kind), html_escaped(t.clock),
-                                     kind_letter(t.kind), t.height);
+                    s += fmt::format("<td class=\"{}\">{}</td>", calendar_class(t), html_escaped(calendar_cell(t)));
                 } else {
                     add("<td></td>");
                 }
@@ -244,8 +275,8 @@ std::string calendar_html(const Calendar& cal, Paper paper) {
             if (cells.notes) s += fmt::format("<td class=\"note\">{}</td>", html_escaped(r.clock_change));
             add("</tr>\n");
         }
-        add("</tbody>\n</table>\n<footer>H high water, L low water.");
-        if (!cal.source.empty()) s += fmt::format(" Tide constants: {}.", html_escaped(cal.source));
+        s += fmt::format("</tbody>\n</table>\n<footer>{}.", cal.legend);
+        if (!cal.source.empty()) s += fmt::format(" {}: {}.", cal.constants, html_escaped(cal.source));
         add("</footer>\n</section>\n");
     }
     add("</body>\n</html>\n");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -59,12 +60,18 @@ struct Cell {
 std::string calendar_pdf(const Calendar& cal, Paper paper) {
     // A4 unless Letter: 595.28 x 841.89 or 612 x 792 points.  The layout
     // fits the narrower width and the shorter height of the two.
-    const double page_w = paper == Paper::letter ? 612 : 595.28, page_h = paper == Paper::letter ? 792 : 841.89;
+    double page_w = paper == Paper::letter ? 612 : 595.28, page_h = paper == Paper::letter ? 792 : 841.89;
+    // Days of more than five events (a current's slacks and maxima) on
+    // pages turned sideways, so that the type stays readable.
+    if (std::any_of(cal.months.begin(), cal.months.end(),
+                    [](const CalendarMonth& m) { return calendar_columns(m).slots > 5; }))
+        std::swap(page_w, page_h);
     const double margin = 40, usable_w = page_w - 2 * margin;
     const CairoLibrary& cl = cairo_library();
     std::string pdf;
     cairo_surface_t* surface = cl.cairo_pdf_surface_create_for_stream(append, &pdf, page_w, page_h);
-    cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Tides: " + printable(cal.title)).c_str());
+    cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                      (cal.what + ": " + printable(cal.title)).c_str());
     cl.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ebbon");
     cairo_t* cr = cl.cairo_create(surface);
     Pen pen{cl, cr};
@@ -73,7 +80,7 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
         // The rows as cells; the heading as the first.
         std::vector<std::vector<Cell>> rows;
         std::vector<Cell> head{{"Date", true}};
-        for (std::size_t i = 0; i < slots; ++i) head.push_back({i == 0 ? "High and low waters" : "", true});
+        for (std::size_t i = 0; i < slots; ++i) head.push_back({i == 0 ? cal.events_heading : "", true});
         head.push_back({"Sunrise", true});
         head.push_back({"Sunset", true});
         if (moon) head.push_back({"Moon", true});
@@ -86,9 +93,13 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
                     continue;
                 }
                 const CalendarTime& t = r.tides[i];
-                const bool high = t.kind == TideKind::high;
-                row.push_back({fmt::format("{} {} {}", printable(t.clock), high ? "H" : "L", t.height), high,
-                               high ? 0x222222u : 0x1e6b3au});
+                const std::string_view cls = calendar_class(t);
+                const bool bold = cls == "high" || cls == "flood";
+                const unsigned colour = cls == "high"    ? 0x222222u
+                                        : cls == "flood" ? 0xa93226u
+                                        : cls == "slack" ? 0x6c3483u
+                                                         : 0x1e6b3au;
+                row.push_back({printable(calendar_cell(t)), bold, colour});
             }
             row.push_back({printable(calendar_sun_text(r.sunrise, r.sun_note)), false, 0x4a5a80});
             row.push_back({printable(calendar_sun_text(r.sunset, r.sun_note.empty() ? "" : "-")), false, 0x4a5a80});
@@ -156,8 +167,8 @@ std::string calendar_pdf(const Calendar& cal, Paper paper) {
         y += 8;
         pen.font(8, false);
         pen.colour(0x555555);
-        pen.text(margin, y, "H high water, L low water.");
-        if (!cal.source.empty()) pen.text(margin, y + 11, fmt::format("Tide constants: {}.", printable(cal.source)));
+        pen.text(margin, y, cal.legend + ".");
+        if (!cal.source.empty()) pen.text(margin, y + 11, fmt::format("{}: {}.", cal.constants, printable(cal.source)));
         cl.cairo_show_page(cr);
     }
     cl.cairo_destroy(cr);

@@ -17,7 +17,7 @@ std::string direction_words(const char* name, int degrees) {
 
 }  // namespace
 
-std::string plot_current_svg(const Station& st, const std::vector<CurrentDay>& days) {
+std::string plot_current_svg(const Station& st, const std::vector<CurrentDay>& days, PlotSize size) {
     std::vector<Day> series;
     for (const CurrentDay& d : days) series.push_back(d.day);
     const CurrentInfo& c = *st.current;
@@ -64,7 +64,7 @@ std::string plot_current_svg(const Station& st, const std::vector<CurrentDay>& d
     if (!st.source.empty())
         style.description = fmt::format("Current constants: {}, licence {}{}", st.source, st.license,
                                         st.non_commercial ? " (not for commercial use)" : "");
-    return plot_svg(series, style);
+    return plot_svg(series, style, size);
 }
 
 }  // namespace ebbon_host

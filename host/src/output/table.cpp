@@ -99,12 +99,10 @@ Day clip_day(const Day& day, std::int64_t from, std::int64_t to) {
     }
     for (const TideEvent& e : day.extremes)
         if (e.minute >= first && e.minute < last) c.extremes.push_back({e.minute - first, e.kind, e.height});
-    // The moon's rises, sets and phases within; its phase name and
-    // illuminated fraction are the day's.
+    // The day's moon, with its events within.
     c.moon = day.moon;
-    c.moon.events.clear();
-    for (const MoonEvent& e : day.moon.events)
-        if (e.at >= std::max(begin, from) && e.at < std::min(end, to)) c.moon.events.push_back(e);
+    std::erase_if(c.moon.events,
+                  [&](const MoonEvent& e) { return e.at < std::max(begin, from) || e.at >= std::min(end, to); });
     return c;
 }
 
