@@ -10,6 +10,7 @@
 
 #include "ebbon_host/current_plot.hpp"
 #include "ebbon_host/current_report.hpp"
+#include "ebbon_host/current_table.hpp"
 #include "ebbon_host/currents.hpp"
 #include "ebbon_host/forecast.hpp"
 #include "ebbon_host/ics.hpp"
@@ -159,30 +160,46 @@ std::int64_t instant(const char* name, const LocalDateTime& t, const Zone& zone,
 constexpr const char* csv_type = "text/csv; charset=utf-8";
 constexpr const char* text_type = "text/plain; charset=utf-8";
 
-// The days of a current station, whole, as `ebbon range` and `ebbon day`
-// write them.
-Reply current_predictions(const PredictionsQuery& q, const Station& st, const Zone& z, CivilDate first,
-                          CivilDate last) {
+// The days of a current station, each limited to [from, to) (UTC
+// seconds), as `ebbon range` writes them: a table of events (text), the
+// events as a calendar (ics), the speeds or events in csv or json.
+Reply current_predictions(const PredictionsQuery& q, const Station& st, const Zone& z, CivilDate first, CivilDate last,
+                          std::int64_t from, std::int64_t to) {
     const std::optional<SpeedUnit> unit = q.units.empty() ? SpeedUnit::knots : speed_unit(q.units);
     if (!unit)
         throw ApiError(400, fmt::format("units: {} is a current station, its speeds are in knots, m/s or cm/s",
                                         printable(st.name)));
-    if (q.format == OutputFormat::ics)
-        throw ApiError(400, fmt::format("format=ics: {} is a current station; its days are json, csv or text",
-                                        printable(st.name)));
     CurrentForecast forecast(st, z, *unit);
+    // Text lists the moon's events; ics with ics_moon.
+    const bool moon = q.format == OutputFormat::text || (q.format == OutputFormat::ics && q.ics_moon);
+    const auto each_day = [&](const std::function<void(const CurrentDay& whole, const CurrentDay& part)>& f) {
+        for (long n = days_from_civil(first); n <= days_from_civil(last); ++n) {
+            const CurrentDay whole = forecast.day(civil_from_days(n), moon);
+            f(whole, clip_current_day(whole, from, to));
+        }
+    };
     Buffer out;
     if (q.format == OutputFormat::text) {
-        for (long n = days_from_civil(first); n <= days_from_civil(last); ++n) {
-            if (n != days_from_civil(first)) out.push_back('\n');
-            write_current_day(out, Format::text, st, forecast.day(civil_from_days(n)), q.events ? 60 : q.step);
-        }
+        CurrentEventTable table(out, st, z.name(), *unit, q.clock);
+        table.begin();
+        each_day([&](const CurrentDay& whole, const CurrentDay& day) {
+            table.day(day, day.day.span.minutes == whole.day.span.minutes);
+        });
         return {200, text_type, fmt::to_string(out)};
+    }
+    if (q.format == OutputFormat::ics) {
+        std::vector<IcsEvent> events;
+        each_day([&](const CurrentDay&, const CurrentDay& day) {
+            for (IcsEvent& e : ics_current_day_events(st, day, q.ics_sun, q.ics_moon)) events.push_back(std::move(e));
+        });
+        const IcsCalendar calendar{"Currents: " + st.name, ics_station_key(st), st.name,
+                                   std::pair{st.latitude(), st.longitude()}, std::int64_t(std::time(nullptr))};
+        return {200, "text/calendar; charset=utf-8", ics_text(calendar, events)};
     }
     const Format f = q.format == OutputFormat::json ? Format::json : Format::csv;
     CurrentRangeWriter writer(out, st, z.name(), *unit, f, q.events, q.step);
     writer.begin();
-    for (long n = days_from_civil(first); n <= days_from_civil(last); ++n) writer.day(forecast.day(civil_from_days(n)));
+    each_day([&](const CurrentDay&, const CurrentDay& day) { writer.day(day); });
     writer.end();
     return {200, f == Format::json ? json_type : csv_type, fmt::to_string(out)};
 }
@@ -204,7 +221,7 @@ Reply Service::predictions(const Params& params) {
     if (!within_years(last)) throw ApiError(400, fmt::format("end lies after {}", last_year));
     checked_days(q, first, last);
     try {
-        if (st->current) return current_predictions(q, *st, z, first, last);
+        if (st->current) return current_predictions(q, *st, z, first, last, from, to);
         if (speed)
             throw ApiError(
                 400, fmt::format("units: {} is a tide station, its heights are in ft, m or cm", printable(st->name)));

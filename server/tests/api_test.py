@@ -171,10 +171,16 @@ CASES = [
     (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&units=m/s", 200, JSON,
      lambda b: json.loads(b)["units"] == "m/s" and len(json.loads(b)["days"][0]["speeds"]) == 24),
     (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&format=text", 200, "text/plain; charset=utf-8",
-     lambda b: "flood, ebb and slack" in b),
+     lambda b: "  00:05 EST      -1.10 knots  max ebb, 190° true\n" in b and "moonrise" in b),
+    # Part of a day: the events within it only, as `ebbon range --from/--to` gives them.
+    (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15T03:00&end=2025-01-15T07:00&format=text", 200,
+     "text/plain; charset=utf-8",
+     lambda b: "slack, flood begins" in b and "max flood" in b and "max ebb" not in b),
     (f"/api/v1/plot?station={CURRENT}&begin=2025-01-15&units=knots", 200, "image/svg+xml; charset=utf-8", None),
     (f"/api/v1/predictions?station={CURRENT}&units=ft", 400, JSON, is_error(400)),
-    (f"/api/v1/predictions?station={CURRENT}&format=ics", 400, JSON, is_error(400)),
+    (f"/api/v1/predictions?station={CURRENT}&begin=2025-01-15&format=ics", 200, "text/calendar; charset=utf-8",
+     lambda b: [s for _, s, _ in ics_events(b)][:3] == ["Max ebb 1.1 kt", "Slack, flood begins", "Max flood 0.6 kt"] and
+     {c for _, _, c in ics_events(b)} == {"Current"}),
     ("/api/v1/predictions?station=9447130&units=knots", 400, JSON, is_error(400)),
     # Bad requests: each says what is wrong, in the error shape.
     ("/api/v1/predictions", 400, JSON, is_error(400)),
