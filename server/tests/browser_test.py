@@ -178,7 +178,7 @@ def main():
                 got = [(t, v.split()[0], label) for t, label, v in got]
                 want = cli_currents(a.ebbon, CURRENT)
                 check(got == want and len(want) >= 4, f"{name}: the current's day on the page {got}, ebbon day {want}")
-                check(not d.find_element(By.ID, "ics").is_displayed(), f"{name}: an ICS link at a current station")
+                check(d.find_element(By.ID, "ics").is_displayed(), f"{name}: no ICS link at a current station")
                 d.save_screenshot(os.path.join(a.shots, f"{name}-current-day.png"))
                 d.find_element(By.CSS_SELECTOR, '.tabs button[data-view="week"]').click()
                 wait_ready(d, f"{CURRENT} week")

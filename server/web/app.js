@@ -295,8 +295,7 @@ async function render() {
     fixUnits();
     $("csv").href = `/api/v1/predictions?${query({ begin: b, end: e, interval: 6, format: "csv" })}`;
     $("csv").download = `${state.station}-${b}.csv`.replace(/[^A-Za-z0-9._-]/g, "_");
-    // A calendar file of the tides (and the sun and the moon); none for a current station.
-    $("ics").hidden = isCurrent();
+    // A calendar file of the tides or the currents, with the sun and the moon.
     $("ics").href = `/api/v1/predictions?${query({ begin: b, end: e, format: "ics", ics_sun: "true", ics_moon: "true" })}`;
     $("ics").download = `${state.station}-${b}.ics`.replace(/[^A-Za-z0-9._-]/g, "_");
     $("week-table").tHead.rows[0].cells[1].textContent = isCurrent() ? "Flood, ebb and slack" : "High and low waters";
