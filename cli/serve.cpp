@@ -31,6 +31,12 @@ int main(int argc, char** argv) {
                    "the tide database; default: $EBBON_STATIONS_DB, else the installed one");
     app.add_option("--threads", o.threads, "worker threads, one a connection kept open; default: 256")
         ->check(CLI::Range(1, 1024));
+    app.add_option("--computing", o.computing,
+                   "requests computed at once, the others waiting their turn; default: the processors available")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--cache-mb", o.cache_mb,
+                   "MiB of replies kept for repeated requests that give their date; 0: none; default: 32")
+        ->check(CLI::Range(0, 65536));
     app.add_option("--max-connections", o.max_connections,
                    "connections at once, waiting ones included; beyond them requests are answered 429; "
                    "default: 1024")

@@ -2,7 +2,10 @@
 --   wrk -t4 -c64 -d20s -s server/load/predictions.lua http://127.0.0.1:8080 -- events
 --   ... -- heights      (a day at 6-minute steps instead of its events)
 -- 27 NOAA reference stations of the harmonics file on the US coasts; days
--- from 2020 to 2029, drawn at random, the same sequence in every run.
+-- from 2020 to 2029: 98,550 requests of each kind in turn, from a point
+-- drawn at random for each run, each wrk thread a quarter of the way
+-- round from the one before (so that threads do not repeat each other's
+-- requests, nor one run the run before).
 local stations = {
   "8770777", "8770625", "8770475", "9441187", "9440747", "9439040", "9446705", "9440483", "9444090",
   "9443361", "8723465", "8723355", "8723214", "9455145", "9455151", "9455558", "9454751", "9454652",
@@ -10,10 +13,20 @@ local stations = {
 }
 local interval = "hilo"
 local counter = 0
+local period = 98550 -- 27 stations times 3,650 days
+local threads = 0
+
+math.randomseed(os.time())
+local start = math.random(0, period - 1)
+
+function setup(thread)
+  thread:set("first", (start + threads * math.floor(period / 4)) % period)
+  threads = threads + 1
+end
 
 function init(args)
   if args[1] == "heights" then interval = "6" end
-  counter = math.random(1, 1000000)
+  counter = first
 end
 
 function request()

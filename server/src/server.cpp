@@ -21,15 +21,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include "admission.hpp"
 #include "assets.hpp"
 #include "ebbon_host/text.hpp"
 #include "ebbon_server/service.hpp"
+#include "result_cache.hpp"
 
 namespace ebbon_server {
 
@@ -126,16 +129,42 @@ void send_error(httplib::Response& res, int status, const std::string& message) 
     send(res, error_reply(status, message));
 }
 
-// Runs an endpoint, turning its ApiError into the error reply.
+// What the endpoints share: the replies kept, and the slots of those
+// computing at once.
+struct Computing {
+    ResultCache* cache;  // null: nothing kept
+    Admission& admission;
+};
+
+// Runs an endpoint, turning its ApiError into the error reply: a reply
+// kept for the same request if there is one (`cached` endpoints), else
+// computed once a slot is free, and kept when it is a 200.
 template <class F>
-httplib::Server::Handler endpoint(F f) {
-    return [f](const httplib::Request& req, httplib::Response& res) {
-        try {
-            send(res, f(req));
-        } catch (const ApiError& e) {
-            send_error(res, e.status, e.what());
+httplib::Server::Handler endpoint(Computing& c, bool cached, F f) {
+    return [&c, cached, f](const httplib::Request& req, httplib::Response& res) {
+        const std::string key = cached && c.cache ? result_key(req.path, req.params) : std::string();
+        if (!key.empty())
+            if (const std::shared_ptr<const Reply> kept = c.cache->find(key)) return send(res, *kept);
+        Reply reply;
+        {
+            const Admission::Slot slot(c.admission);
+            try {
+                reply = f(req);
+            } catch (const ApiError& e) {
+                reply = error_reply(e.status, e.what());
+            }
         }
+        send(res, reply);
+        if (!key.empty() && reply.status == 200) c.cache->insert(key, std::move(reply));
     };
+}
+
+// The processors this process may run on.
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, CPU_COUNT(&set));
 }
 
 // One line a request on stderr, in the common log format with the time
@@ -178,6 +207,11 @@ int run_server(const ServerOptions& o) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Service service({o.harmonics, o.database});
+    const int computing = o.computing > 0 ? o.computing : processors();
+    Admission admission(computing);
+    std::optional<ResultCache> cache;
+    if (o.cache_mb > 0) cache.emplace(std::size_t(o.cache_mb) << 20);
+    Computing c{cache ? &*cache : nullptr, admission};
     httplib::Server svr;
     const int threads = o.threads > 0 ? o.threads : 256;
     const std::size_t limit = std::size_t(std::max(o.max_connections, threads));
@@ -266,15 +300,19 @@ int run_server(const ServerOptions& o) {
         res.set_content(fmt::format("{{\"status\":\"ok\",\"stations\":{}}}\n", service.station_count()),
                         "application/json; charset=utf-8");
     });
-    svr.Get("/api/v1/stations", endpoint([&](const httplib::Request& r) { return service.stations(r.params); }));
-    svr.Get(R"(/api/v1/stations/(.+))", endpoint([&](const httplib::Request& r) {
+    svr.Get("/api/v1/stations",
+            endpoint(c, false, [&](const httplib::Request& r) { return service.stations(r.params); }));
+    svr.Get(R"(/api/v1/stations/(.+))", endpoint(c, false, [&](const httplib::Request& r) {
                 if (!r.params.empty()) throw ApiError(400, "/api/v1/stations/{id} takes no parameters");
                 return service.station(r.matches[1]);
             }));
-    svr.Get("/api/v1/predictions", endpoint([&](const httplib::Request& r) { return service.predictions(r.params); }));
-    svr.Get("/api/v1/plot", endpoint([&](const httplib::Request& r) { return service.plot(r.params); }));
+    svr.Get("/api/v1/predictions",
+            endpoint(c, true, [&](const httplib::Request& r) { return service.predictions(r.params); }));
+    svr.Get("/api/v1/plot", endpoint(c, true, [&](const httplib::Request& r) { return service.plot(r.params); }));
+    // Its own errors are in the format asked for; its dates may be
+    // relative to now (date=, range=): never kept.
     svr.Get("/api/prod/datagetter",
-            [&](const httplib::Request& r, httplib::Response& res) { send(res, service.datagetter(r.params)); });
+            endpoint(c, false, [&](const httplib::Request& r) { return service.datagetter(r.params); }));
     svr.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
         const Asset* a = find_asset(req.path == "/index.html" ? "/" : req.path);
         if (!a) return send_error(res, 404, fmt::format("no page {}", ebbon_host::escaped_excerpt(req.path)));
@@ -308,8 +346,10 @@ int run_server(const ServerOptions& o) {
     // beyond it loses its SYNs, and each waits a second or more for the
     // retry.  Listening again on the socket only sets the backlog.
     if (listening >= 0) ::listen(listening, SOMAXCONN);
-    std::fprintf(stderr, "ebbon: serving %zu stations on http://%s:%d/ (%d threads)\n", service.station_count(),
-                 o.bind.find(':') != std::string::npos ? ("[" + o.bind + "]").c_str() : o.bind.c_str(), port, threads);
+    std::fprintf(stderr, "ebbon: serving %zu stations on http://%s:%d/ (%d threads, %d computing at once)\n",
+                 service.station_count(),
+                 o.bind.find(':') != std::string::npos ? ("[" + o.bind + "]").c_str() : o.bind.c_str(), port, threads,
+                 computing);
 
     std::thread stopper([&svr, signals] {
         int sig = 0;
@@ -323,6 +363,10 @@ int run_server(const ServerOptions& o) {
         if (svr.is_running() || !served) pthread_kill(stopper.native_handle(), SIGTERM);
         stopper.join();
     }
+    if (cache)
+        std::fprintf(stderr, "ebbon: replies kept: %llu found, %llu computed, %zu kept (%zu kB)\n",
+                     static_cast<unsigned long long>(cache->hits()), static_cast<unsigned long long>(cache->misses()),
+                     cache->entries(), cache->bytes() >> 10);
     std::fprintf(stderr, "ebbon: stopped\n");
     return 0;
 }

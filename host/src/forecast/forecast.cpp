@@ -5,6 +5,7 @@
 
 #include "ebbon_core.h"
 #include "ebbon_host/file_method.hpp"
+#include "ebbon_host/moon_phase_memo.hpp"
 
 namespace ebbon_host {
 namespace {
@@ -233,7 +234,7 @@ DayMoon Forecast::moon_of(const LocalDaySpan& span) {
     if (from < phases_from_ || to > phases_to_) {
         phases_to_ = from + (phases_to_ == 0 ? 8 : 96) * 86400;
         phases_from_ = from;
-        phases_ = moon_phases(phases_from_, phases_to_);
+        phases_ = *kept_moon_phases(phases_from_, phases_to_);  // the same search, once a process
     }
     // 12:00 on the local clock, or the first minute after it.
     int noon = 0;
