@@ -2,6 +2,7 @@
 // and several threads at once.
 #include "result_cache.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,8 +87,7 @@ TEST(ResultCache, SeveralThreadsAtOnce) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round)
                 for (int i = 0; i < 200; ++i) {
-                    const std::string key = (i % 2 ? "t" + std::to_string(t) : std::string("t*")) + " k" +
-                                            std::to_string(1000 + i).substr(1);
+                    const std::string key = fmt::format("t{} k{:03}", i % 2 ? std::to_string(t) : std::string("*"), i);
                     if (const auto r = cache.find(key)) {
                         if (r->body != key + " body") ++wrong[std::size_t(t)];
                     } else
